@@ -1,0 +1,61 @@
+#pragma once
+// The run's screen: the parameters panel, the status panel and the message
+// window, the status words, and the output on standard output at the cursor
+// (the scan's spinner). With standard output not a terminal the panels, the
+// status words, the current row and the spinner are left out, and what would
+// go to the message window is written to standard output as plain text.
+// Callers test `verbose` themselves.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Column of the status words on line 2 of the status window, and the column
+// of the three conversion failures.
+inline constexpr int kStatusColumn = 24;
+inline constexpr int kStatusFailureColumn = 20;
+
+// Paints the parameters panel (clearing the whole screen first).
+void ShowParameters(std::int16_t rows, std::int16_t fields, std::int16_t includedFields);
+
+// Paints the status panel with the total number of rows; hides the cursor.
+void ShowStatusPanel(std::int16_t totalRows);
+
+// Places the message window, ready for messages.
+void OpenMessageWindow();
+
+// Shows the word on line 2 of the status window at the column and clears the
+// rest of that line.
+void ShowStatusWord(std::string_view word, int column = kStatusColumn);
+
+// Shows the current row on line 4 of the status window.
+void ShowCurrentRow(std::int16_t row);
+
+// Appends text to the message window (a "\n" goes to the next line).
+void WriteMessage(std::string_view text);
+
+// Appends a signed 16-bit number in decimal to the message window.
+void WriteMessageNumber(std::int16_t number);
+
+// Clears the message window and puts its cursor at (x, y).
+void ClearMessageWindow();
+void MoveMessageCursor(int x, int y);
+
+// Reads a key and echoes it in the message window.
+int ReadKeyInMessageWindow();
+
+// The display form of a path for a field of `limit` characters including the
+// terminating NUL: the path itself when shorter than that, else ".." and its
+// last limit - 3 characters.
+std::string ShortenPath(const std::string& path, std::size_t limit);
+
+// The scan's announcement cursor and spinner on standard output: hides the
+// cursor, shows one spinner character at the cursor and returns to column 1,
+// gives the cursor its normal shape back.
+void HideCursor();
+void ShowSpinner(char character);
+void ShowNormalCursor();
+
+// The exit handler: gives the console cursor its normal shape.
+void RestoreCursor();

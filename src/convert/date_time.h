@@ -1,0 +1,21 @@
+#pragma once
+// Date and time cells: a date becomes a worksheet date serial, a time a
+// fraction of a day, both in NUMBER cells with a special date or time format.
+
+#include "layout/layout.h"
+#include "wk1/output.h"
+
+#include <cstdint>
+#include <string_view>
+
+// Writes the date as a NUMBER cell, an error cell when it is invalid, or
+// nothing when it is blank or all zeros. Invalid data with stopOnInvalid set
+// ends the run with 250.
+void WriteDateCell(Wk1Output& out, std::string_view text, std::int16_t width,
+                   const DateLayout& date, std::int16_t row, std::int16_t column);
+
+// Writes the time as a NUMBER cell, an error cell when it is invalid, or
+// nothing when it is blank. Invalid data with stopOnInvalid set ends the run
+// with 250.
+void WriteTimeCell(Wk1Output& out, std::string_view text, std::int16_t width,
+                   const TimeLayout& time, std::int16_t row, std::int16_t column);

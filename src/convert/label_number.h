@@ -1,0 +1,23 @@
+#pragma once
+// Label and number cells: the text of one field turned into one cell.
+// A field's text is the part of the input line from the field's start up to
+// its width or the end of the line, whichever comes first.
+
+#include "wk1/output.h"
+
+#include <cstdint>
+#include <string_view>
+
+// Writes the text as a LABEL cell, trailing blanks removed (a text of only
+// blanks keeps its first one).
+void WriteLabelCell(Wk1Output& out, std::string_view text, std::int16_t width, std::int16_t row,
+                    std::int16_t column);
+
+// Writes the text as a NUMBER cell, an error cell when it is not a number, or
+// nothing when it is blank. Invalid text with stopOnInvalid set ends the run
+// with 250; no memory for the working copy with 253.
+void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width,
+                     std::int16_t decimals, std::int16_t row, std::int16_t column);
+
+// True when the text holds only blanks (an empty text is blank).
+bool IsBlankField(std::string_view text);

@@ -1,0 +1,10 @@
+#pragma once
+// The layout listing: the first and last character position of every field,
+// written to the first free TMP<n>.$$$ of the current directory.
+
+#include "driver/totals.h"
+#include "layout/layout.h"
+
+// Writes the listing. A listing that cannot be created is reported and ends
+// the process with 254; the worksheet, already open and empty, stays.
+void WriteLayoutListing(const FieldSpec* fields, const FileTotals& totals);

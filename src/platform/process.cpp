@@ -1,0 +1,116 @@
+#include "platform/process.h"
+
+#include "platform/terminal.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+ExitHandler exitHandler = nullptr;
+BreakHandler breakHandler = nullptr;
+int breakCancelErrorlevel = 0;
+bool inBreakHandler = false;
+
+volatile std::sig_atomic_t breakArrived = 0;
+int wakePipe[2] = {-1, -1};
+
+// The name a termination signal removes; kept in a string that is only
+// replaced outside signal handling, read through a plain pointer inside it.
+std::string fileToRemove;
+const char* volatile fileToRemoveName = nullptr;
+
+void RunExitHandler() {
+  if (exitHandler) exitHandler();
+  std::fflush(stdout);
+  RestoreTerminal();
+}
+
+void OnInterruptSignal(int) {
+  breakArrived = 1;
+  if (wakePipe[1] >= 0) {
+    char byte = 0;
+    ssize_t ignored = write(wakePipe[1], &byte, 1);
+    (void)ignored;
+  }
+}
+
+void OnTerminationSignal(int signalNumber) {
+  const char* name = fileToRemoveName;
+  if (name && *name) unlink(name);
+  RestoreTerminalFromSignal();
+  std::signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void DrainWakePipe() {
+  char bytes[64];
+  while (read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+}  // namespace
+
+void SetExitHandler(ExitHandler handler) {
+  static bool registered = false;
+  exitHandler = handler;
+  if (!registered) {
+    std::atexit(RunExitHandler);
+    registered = true;
+  }
+}
+
+void ExitProcess(int errorlevel) {
+  std::fflush(stdout);
+  std::exit(errorlevel);
+}
+
+void InstallBreakHandler(BreakHandler handler, int cancelErrorlevel) {
+  breakHandler = handler;
+  breakCancelErrorlevel = cancelErrorlevel;
+  if (wakePipe[0] < 0 && pipe(wakePipe) == 0) {
+    for (int fd : wakePipe) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnInterruptSignal;
+  action.sa_flags = 0;  // no restart: a wait for a key is woken by the break
+  sigaction(SIGINT, &action, nullptr);
+  action.sa_handler = OnTerminationSignal;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+void PollBreak() {
+  if (!breakArrived) return;
+  DrainWakePipe();
+  // A break during the handler's own dialog waits until that dialog is over.
+  if (inBreakHandler || !breakHandler) return;
+  breakArrived = 0;
+  inBreakHandler = true;
+  int result = breakHandler();
+  inBreakHandler = false;
+  if (result == 0) ExitProcess(breakCancelErrorlevel);
+}
+
+bool BreakPending() {
+  return breakArrived != 0;
+}
+
+void SetFileToRemoveOnSignal(const std::string& name) {
+  fileToRemoveName = nullptr;
+  fileToRemove = name;
+  fileToRemoveName = fileToRemove.c_str();
+}
+
+int BreakWakeDescriptor() {
+  return wakePipe[0];
+}

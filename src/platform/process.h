@@ -1,0 +1,44 @@
+#pragma once
+// The life of the process: its one exit handler, ending with an errorlevel,
+// the break (Ctrl-C at the terminal) and the termination signals.
+
+#include <string>
+
+using ExitHandler = void (*)();
+
+// Registers the exit handler. It runs at every normal end of the process,
+// through ExitProcess or a return from main, before the terminal is put back
+// as it was found.
+void SetExitHandler(ExitHandler handler);
+
+// Ends the process with the errorlevel: the exit handler runs, standard
+// output is flushed and the terminal is restored.
+[[noreturn]] void ExitProcess(int errorlevel);
+
+// The break handler decides what a break does: it returns 0 to end the
+// process, 1 to let the interrupted work go on.
+using BreakHandler = int (*)();
+
+// Installs the break handler and the signal handling of the process: Ctrl-C
+// (SIGINT) is recorded as a break; SIGTERM and SIGHUP remove the file named by
+// SetFileToRemoveOnSignal, restore the terminal and end the process with the
+// signal; a write beyond a file-size limit and a write to a closed pipe fail
+// as ordinary write errors instead of killing the process. When the handler
+// returns 0 the process ends through ExitProcess with `cancelErrorlevel`.
+void InstallBreakHandler(BreakHandler handler, int cancelErrorlevel);
+
+// Runs the break handler if a break arrived since the last poll. Called at
+// the program's safe points; a poll while the handler itself runs does
+// nothing.
+void PollBreak();
+
+// A break arrived and has not been handled yet.
+bool BreakPending();
+
+// The file that a termination signal removes (the partial worksheet). An
+// empty name removes nothing.
+void SetFileToRemoveOnSignal(const std::string& name);
+
+// For the keyboard: a descriptor that becomes readable when a break arrives,
+// so that a wait for a key can be woken by it.
+int BreakWakeDescriptor();

@@ -1,0 +1,111 @@
+#include "platform/text_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr unsigned char kCarriageReturn = 13;
+constexpr unsigned char kLineFeed = 10;
+constexpr unsigned char kCtrlZ = 26;
+
+// Fills the buffer with the next bytes of the file. False at the end of the
+// file or when the read fails; either way nothing more is read.
+bool Refill(TextFile& file) {
+  if (file.atEnd) return false;
+  for (;;) {
+    ssize_t got = read(file.descriptor, file.buffer, sizeof file.buffer);
+    if (got > 0) {
+      file.start = 0;
+      file.end = static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) file.failed = true;
+    file.atEnd = true;
+    return false;
+  }
+}
+
+}  // namespace
+
+bool OpenTextFile(TextFile& file, const std::string& name) {
+  // O_NONBLOCK keeps a FIFO without a writer from blocking the open; such a
+  // file is refused right after, since it cannot be read twice.
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return false;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  file.descriptor = fd;
+  file.atEnd = false;
+  file.failed = false;
+  file.start = file.end = 0;
+  return true;
+}
+
+std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit) {
+  std::size_t count = 0;
+  while (count < limit) {
+    if (file.start == file.end && !Refill(file)) break;
+    const unsigned char* from = file.buffer + file.start;
+    std::size_t span = file.end - file.start;
+    if (span > limit - count) span = limit - count;
+    // Copy the run of ordinary characters in one go, then deal with the
+    // character that stopped it.
+    const unsigned char* lineFeed =
+        static_cast<const unsigned char*>(std::memchr(from, kLineFeed, span));
+    std::size_t run = lineFeed ? static_cast<std::size_t>(lineFeed - from) + 1 : span;
+    const void* carriageReturn = std::memchr(from, kCarriageReturn, run);
+    const void* ctrlZ = std::memchr(from, kCtrlZ, run);
+    std::size_t plain = run;
+    if (carriageReturn) plain = static_cast<std::size_t>(static_cast<const unsigned char*>(carriageReturn) - from);
+    if (ctrlZ) {
+      std::size_t atZ = static_cast<std::size_t>(static_cast<const unsigned char*>(ctrlZ) - from);
+      if (atZ < plain) plain = atZ;
+    }
+    std::memcpy(into + count, from, plain);
+    count += plain;
+    file.start += plain;
+    if (plain == run) {
+      if (lineFeed) break;
+      continue;
+    }
+    unsigned char stop = file.buffer[file.start];
+    if (stop == kCtrlZ) {
+      file.atEnd = true;
+      file.start = file.end;
+      break;
+    }
+    ++file.start;  // a carriage return: dropped
+  }
+  into[count] = '\0';
+  return count;
+}
+
+bool RewindTextFile(TextFile& file) {
+  if (lseek(file.descriptor, 0, SEEK_SET) != 0) return false;
+  file.atEnd = false;
+  file.failed = false;
+  file.start = file.end = 0;
+  return true;
+}
+
+bool TextFileLength(TextFile& file, std::int64_t& length) {
+  struct stat info;
+  if (fstat(file.descriptor, &info) != 0) return false;
+  length = static_cast<std::int64_t>(info.st_size);
+  return true;
+}
+
+void CloseTextFile(TextFile& file) {
+  if (file.descriptor >= 0) close(file.descriptor);
+  file.descriptor = -1;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Text-mode reading of a file, the way the layout reader, the input scan and
+// the row conversion see their files: carriage returns are dropped wherever
+// they stand, a line feed ends a line and a Ctrl-Z ends the file.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct TextFile {
+  int descriptor = -1;
+  bool atEnd = false;   // end of file, a Ctrl-Z or a read failure was met
+  bool failed = false;  // a read failed (the reading stopped there)
+  std::size_t start = 0;
+  std::size_t end = 0;
+  unsigned char buffer[1 << 16];
+};
+
+// Opens an ordinary file for reading. A directory, a FIFO or a device is
+// refused, as is a file that cannot be read.
+bool OpenTextFile(TextFile& file, const std::string& name);
+
+// Reads characters up to and including the next line feed, but never more
+// than `limit`, into `into`, which has room for `limit` + 1 characters; the
+// characters read are followed by a NUL. Returns how many were read; 0 means
+// that nothing could be read (the end of the file or a read failure).
+std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit);
+
+// Goes back to the start of the file. False when that is not possible.
+bool RewindTextFile(TextFile& file);
+
+// The length of the file in bytes as the file system reports it, carriage
+// returns and anything after a Ctrl-Z included. False when it is not known.
+bool TextFileLength(TextFile& file, std::int64_t& length);
+
+void CloseTextFile(TextFile& file);

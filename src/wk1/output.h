@@ -1,0 +1,55 @@
+#pragma once
+// The worksheet file as one forward stream of WK1 records. Every byte goes
+// out through putWord and putByte, which notice a failed transfer, report it,
+// remove the partial worksheet and end the run with 254.
+
+#include "platform/files.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct Wk1Output {
+  OutputFile file;
+  bool open = false;
+  bool failed = false;          // a transfer to the file failed
+  std::size_t used = 0;         // bytes waiting in the buffer
+  std::size_t capacity = sizeof buffer;  // bytes gathered before a transfer (tests lower it)
+  unsigned char buffer[1 << 16];
+};
+
+// The run's worksheet, where the break dialog and the signal handling find it.
+extern Wk1Output worksheet;
+
+// Creates or truncates the worksheet file `name` for writing. False when it
+// cannot be opened.
+bool OpenOutput(Wk1Output& out, const std::string& name);
+
+// Sends the buffered bytes to the file; notes a failure in `failed`.
+void FlushOutput(Wk1Output& out);
+
+// Reports a failed transfer, removes the worksheet and ends the run with 254.
+[[noreturn]] void FailOutput(Wk1Output& out);
+
+// Writes one byte.
+inline void putByte(std::uint8_t value, Wk1Output& out) {
+  if (out.used == out.capacity) {
+    FlushOutput(out);
+    if (out.failed) FailOutput(out);
+  }
+  out.buffer[out.used++] = value;
+}
+
+// Writes a 16-bit word, low byte first.
+inline void putWord(std::uint16_t value, Wk1Output& out) {
+  putByte(static_cast<std::uint8_t>(value & 0xFF), out);
+  putByte(static_cast<std::uint8_t>(value >> 8), out);
+}
+
+// Closes the worksheet and deletes it; nothing is reported. Does nothing when
+// the worksheet is not open.
+void AbortOutput(Wk1Output& out);
+
+// Writes out what is still buffered and closes the worksheet; a failure there
+// is handled like any failed transfer.
+void CloseOutput(Wk1Output& out);

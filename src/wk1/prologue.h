@@ -1,0 +1,31 @@
+#pragma once
+// The records around the cells of every worksheet: BOF, RANGE, the cell
+// pointer index, the column widths, the settings block, the heading row and
+// EOF.
+
+#include "driver/totals.h"
+#include "layout/layout.h"
+#include "wk1/output.h"
+
+#include <cstdint>
+
+// Writes BOF: the revision of Release 2 worksheet files.
+void WriteBof(Wk1Output& out);
+
+// Writes RANGE: the active area, from A1 to the last column and row.
+void WriteRange(Wk1Output& out, std::int16_t rows, std::int16_t columns);
+
+// Writes the cell pointer index: first and last row of every column.
+void WriteCellIndex(Wk1Output& out, std::int16_t rows, std::int16_t columns);
+
+// Writes one COLW1 per included field, in layout order.
+void WriteColumnWidths(Wk1Output& out, const FieldSpec* fields, const FileTotals& totals);
+
+// Writes the constant block of 27 settings records.
+void WriteSettingsBlock(Wk1Output& out);
+
+// Writes the heading row: one label per included field in row 0.
+void WriteTitleRow(Wk1Output& out, const FieldSpec* fields, const FileTotals& totals);
+
+// Writes EOF.
+void WriteEof(Wk1Output& out);

@@ -1,0 +1,50 @@
+#pragma once
+// Running the real kolverta binary in a folder of its own, and small file
+// helpers for the tests.
+
+#include <string>
+#include <vector>
+
+struct RunResult {
+  int exitCode = -1;    // the errorlevel; -1 when the process did not exit normally
+  int signal = 0;       // the signal that ended the process, if any
+  std::string output;   // everything written to standard output
+  std::string errors;   // everything written to standard error
+};
+
+struct RunSettings {
+  std::string standardInput;     // fed to standard input, which is then closed
+  long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes for the child; -1 none
+  double timeoutSeconds = 120;   // the child is killed after this
+};
+
+// Runs build/kolverta with the arguments (argument 0 is supplied) in
+// `folder`, standard input and output being pipes.
+RunResult RunKolverta(const std::vector<std::string>& arguments, const std::string& folder,
+                      const RunSettings& settings = RunSettings());
+
+// A fresh empty folder under the system's temporary folder, removed with its
+// contents when the object goes.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& contents);
+std::string ReadFile(const std::string& path);
+bool PathExists(const std::string& path);
+// The names in a folder, sorted.
+std::vector<std::string> ListFolder(const std::string& path);
+
+// The path of a file in the project's source tree, and in the shared folder
+// beside the project.
+std::string SourcePath(const std::string& relative);
+std::string SharedPath(const std::string& relative);
