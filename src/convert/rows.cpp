@@ -1,0 +1,134 @@
+#include "convert/rows.h"
+
+#include "console/screen.h"
+#include "convert/date_time.h"
+#include "convert/label_number.h"
+#include "driver/exit_codes.h"
+#include "driver/options.h"
+#include "platform/keyboard.h"
+#include "platform/memory.h"
+#include "platform/process.h"
+#include "platform/text_file.h"
+
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+TextFile inputFile;
+constexpr int kLineFeed = 10;
+
+// Ends the pass on one of its own failures: message, status word, worksheet
+// removed, errorlevel.
+[[noreturn]] void FailConversion(Wk1Output& out, std::string_view message,
+                                 std::string_view detail, std::string_view status, int errorlevel) {
+  if (options.verbose) {
+    WriteMessage(message);
+    WriteMessage(detail);
+    ShowStatusWord(status, kStatusFailureColumn);
+  }
+  AbortOutput(out);
+  ExitProcess(errorlevel);
+}
+
+// The implied decimals of an N field: the number after its letter.
+std::int16_t DecimalPlaces(const char* descriptor) {
+  int places = 0;
+  for (const char* digit = descriptor + 1; std::isdigit(static_cast<unsigned char>(*digit)); ++digit) {
+    places = places * 10 + (*digit - '0');
+  }
+  return static_cast<std::int16_t>(places);
+}
+
+// Hands the field's text to the converter its descriptor names.
+void ConvertField(Wk1Output& out, const FieldSpec& field, std::string_view text,
+                  std::int16_t row) {
+  switch (field.descriptor[0]) {
+    case 'L':
+    case 'l': WriteLabelCell(out, text, field.length, row, field.column); break;
+    case 'N':
+    case 'n':
+      WriteNumberCell(out, text, field.length, DecimalPlaces(field.descriptor), row, field.column);
+      break;
+    case 'D':
+    case 'd': WriteDateCell(out, text, field.length, field.date, row, field.column); break;
+    case 'T':
+    case 't': WriteTimeCell(out, text, field.length, field.time, row, field.column); break;
+    default: break;
+  }
+}
+
+// Cuts the line into its fields. A field is reached when every field before
+// it lies wholly within the line; the first one that does not is still given
+// the part of it that does (possibly nothing), and the walk ends there.
+void ConvertFields(Wk1Output& out, const char* line, std::size_t length, const FieldSpec* fields,
+                   const FileTotals& totals, std::int16_t row) {
+  std::size_t start = 0;
+  for (int i = 0; i < totals.fieldCount; ++i) {
+    const FieldSpec& field = fields[i];
+    auto width = static_cast<std::size_t>(field.length);
+    if (field.include) {
+      std::size_t available = length - start;
+      ConvertField(out, field, std::string_view(line + start, width < available ? width : available),
+                   row);
+    }
+    if (start + width > length) return;
+    start += width;
+  }
+}
+
+// Offered after a key press: the run pauses and the user may cancel it.
+void PauseDialog(Wk1Output& out) {
+  ReadKey();
+  ShowStatusWord("Paused");
+  ClearMessageWindow();
+  MoveMessageCursor(2, 2);
+  WriteMessage("Cancel processing? (Y/N) ");
+  int key = ReadKeyInMessageWindow();
+  if (key == kLineFeed) key = ReadKeyInMessageWindow();
+  if (key != kNoKey && std::toupper(key) == 'Y') {
+    ShowStatusWord("Cancelled");
+    WriteMessage("\nCancelled at user request");
+    AbortOutput(out);
+    ExitProcess(kExitCancelled);
+  }
+  ShowStatusWord("Running");
+}
+
+}  // namespace
+
+void ConvertRows(const std::string& inputName, Wk1Output& out, const FieldSpec* fields,
+                 const FileTotals& totals, std::uint16_t titles) {
+  std::size_t limit = static_cast<std::size_t>(totals.recordLength) + 1;
+  char* line = static_cast<char*>(AllocateMemory(limit + 1));
+  if (options.verbose) ShowStatusWord("Running");
+  if (!line) FailConversion(out, "\nMemory allocation error", "", "Error - Memory", kExitNoMemory);
+  if (!OpenTextFile(inputFile, inputName)) {
+    FailConversion(out, "\nCan't open file ", inputName, "Error - File", kExitFileFault);
+  }
+
+  auto row = static_cast<std::int16_t>(titles ? 1 : 0);
+  std::int16_t shownLine = 1;
+  for (int lines = 0; lines < totals.rowCount; ++lines) {
+    PollBreak();
+    std::size_t read = ReadTextLine(inputFile, line, limit);
+    if (read == 0) break;
+    if (line[read - 1] == '\n') line[--read] = '\0';
+    // The line ends at its first NUL character, if it holds one.
+    const void* nul = std::memchr(line, '\0', read);
+    std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - line) : read;
+    if (length > static_cast<std::size_t>(totals.recordLength)) {
+      FailConversion(out, "\nInvalid record length in file ", inputName, "Error - Layout",
+                     kExitLayoutFault);
+    }
+    if (options.verbose) ShowCurrentRow(shownLine++);
+    ConvertFields(out, line, length, fields, totals, row);
+    ++row;
+    if (options.verbose && KeyWaiting()) PauseDialog(out);
+  }
+
+  if (options.verbose) ShowStatusWord("Done");
+  CloseTextFile(inputFile);
+  ReleaseMemory(line);
+}

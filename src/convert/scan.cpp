@@ -1,0 +1,48 @@
+#include "convert/scan.h"
+
+#include "console/screen.h"
+#include "driver/exit_codes.h"
+#include "driver/options.h"
+#include "platform/memory.h"
+#include "platform/process.h"
+#include "platform/text_file.h"
+
+#include <cstdio>
+
+namespace {
+
+TextFile scanFile;
+constexpr char kSpinner[] = "-\\|/";
+
+}  // namespace
+
+std::int16_t ScanInput(const std::string& inputName, FileTotals& totals) {
+  if (options.verbose) {
+    std::fputs("Preprocessing input file\n", stdout);
+    HideCursor();
+  }
+  if (!OpenTextFile(scanFile, inputName)) return kExitFileFault;
+  if (!TextFileLength(scanFile, totals.inputSize)) {
+    CloseTextFile(scanFile);
+    return kExitFileFault;
+  }
+  std::size_t limit = static_cast<std::size_t>(totals.recordLength) + 2;
+  char* line = static_cast<char*>(AllocateMemory(limit + 2));
+  if (!line) {
+    CloseTextFile(scanFile);
+    return kExitNoMemory;
+  }
+  // Past the row limit nothing is converted or shown, so the count stops
+  // once it is known to be over the limit.
+  int count = totals.rowCount;
+  while (count <= kMaxRows && ReadTextLine(scanFile, line, limit) > 0) {
+    PollBreak();
+    ++count;
+    if (options.verbose) ShowSpinner(kSpinner[count % 4]);
+  }
+  totals.rowCount = static_cast<std::int16_t>(count);
+  CloseTextFile(scanFile);
+  ReleaseMemory(line);
+  if (options.verbose) ShowNormalCursor();
+  return 0;
+}

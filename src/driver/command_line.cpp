@@ -1,0 +1,233 @@
+#include "driver/command_line.h"
+
+#include "driver/exit_codes.h"
+#include "driver/options.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+// Reports a fault of the command line and ends the run.
+[[noreturn]] void Refuse(const std::string& message, const std::string& detail, bool withUsage) {
+  ReportError(message, detail);
+  if (withUsage) ShowUsage();
+  ExitProcess(kExitCommandLine);
+}
+
+// Reads a signed decimal number the way the standard string-to-long
+// conversion does: white space, a sign, digits up to the first other
+// character; no digits give 0. Values beyond a long are held at its limits.
+long ReadLong(const char* text) {
+  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  long value = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
+    int digit = *text - '0';
+    if (value > (LONG_MAX - digit) / 10) return negative ? LONG_MIN : LONG_MAX;
+    value = value * 10 + digit;
+  }
+  return negative ? -value : value;
+}
+
+// Each switch gets its whole argument, prefix included; the letter is at
+// position 1.
+
+void ShowHelp(const std::string&) {
+  ShowUsage();
+  ExitProcess(kExitCommandLine);
+}
+
+void SetOutputName(const std::string& argument) {
+  if (argument.size() < 3) Refuse("Incomplete command line parameter", argument, false);
+  options.outputName = argument.substr(2);
+  ForceWk1Extension(options.outputName);
+}
+
+// /x, /x+ and /x- set and clear a flag; anything else after the letter is refused.
+void SetFlag(const std::string& argument, std::uint16_t& flag) {
+  switch (argument.c_str()[2]) {
+    case '\0':
+    case '+': flag = 1; break;
+    case '-': flag = 0; break;
+    default: Refuse("Error: Invalid switch", argument, false);
+  }
+}
+
+void SetVerbose(const std::string& argument) { SetFlag(argument, options.verbose); }
+void SetTitles(const std::string& argument) { SetFlag(argument, options.titles); }
+void SetListLayout(const std::string&) { options.listLayout = 1; }
+
+void SetStopOnInvalid(const std::string& argument) {
+  switch (argument.c_str()[2]) {
+    case 't':
+    case 'T': options.stopOnInvalid = 1; break;
+    case 'n':
+    case 'N': options.stopOnInvalid = 0; break;
+    default: Refuse("Error: Invalid command line switch", argument, false);
+  }
+}
+
+void SetCenturyMin(const std::string& argument) {
+  long value = ReadLong(argument.c_str() + 2);
+  if (value < 0 || value > 99) Refuse("Century minimum must be between 0 and 99", "", false);
+  options.centuryMin = static_cast<std::int16_t>(value);
+}
+
+void SetDefaultDate(const std::string& argument) {
+  char which = static_cast<char>(std::tolower(static_cast<unsigned char>(argument.c_str()[2])));
+  long value = which ? ReadLong(argument.c_str() + 3) : 0;
+  if (which == 'd' && value >= 1 && value <= 28) {
+    options.defaultDay = static_cast<std::int16_t>(value);
+  } else if (which == 'y' && value >= 0 && value <= 199) {
+    options.defaultYear = static_cast<std::int16_t>(value);
+  } else {
+    Refuse("Command line syntax error", argument, false);
+  }
+}
+
+// The formats of /fXY: X picks the setting, Y its value.
+enum class FormatSetting { kDate, kTime, kLabel, kNumber };
+
+struct FormatRow {
+  char setting;  // X, in lower case
+  char choice;   // Y, in lower case where it is a letter
+  FormatSetting target;
+  int value;
+};
+
+constexpr FormatRow kFormats[] = {
+    {'d', '1', FormatSetting::kDate, 2},      {'d', '2', FormatSetting::kDate, 3},
+    {'d', '3', FormatSetting::kDate, 4},      {'t', '1', FormatSetting::kTime, 7},
+    {'t', '2', FormatSetting::kTime, 8},      {'l', 'l', FormatSetting::kLabel, '\''},
+    {'l', 'c', FormatSetting::kLabel, '^'},   {'l', 'r', FormatSetting::kLabel, '"'},
+    {'n', 'f', FormatSetting::kNumber, 0x00}, {'n', 's', FormatSetting::kNumber, 0x10},
+    {'n', 'c', FormatSetting::kNumber, 0x20}, {'n', '%', FormatSetting::kNumber, 0x30},
+    {'n', 'p', FormatSetting::kNumber, 0x40},
+};
+
+void StoreFormat(FormatSetting target, int value) {
+  switch (target) {
+    case FormatSetting::kDate: options.dateFormat = static_cast<std::uint8_t>(value); break;
+    case FormatSetting::kTime: options.timeFormat = static_cast<std::uint8_t>(value); break;
+    case FormatSetting::kLabel: options.labelPrefix = static_cast<char>(value); break;
+    case FormatSetting::kNumber: options.numberFormat = static_cast<std::uint8_t>(value); break;
+  }
+}
+
+void SetFormat(const std::string& argument) {
+  const char* text = argument.c_str();
+  char setting = static_cast<char>(std::tolower(static_cast<unsigned char>(text[2])));
+  char choice = setting ? static_cast<char>(std::tolower(static_cast<unsigned char>(text[3]))) : 0;
+  for (const FormatRow& row : kFormats) {
+    if (setting == row.setting && choice == row.choice) {
+      StoreFormat(row.target, row.value);
+      return;
+    }
+  }
+  Refuse("Invalid command line switch", argument, false);
+}
+
+struct SwitchRow {
+  const char* letters;  // the switch letter in every case it is accepted in
+  void (*apply)(const std::string& argument);
+};
+
+constexpr SwitchRow kSwitches[] = {
+    {"?Hh", ShowHelp},        {"Ww", SetOutputName},    {"Vv", SetVerbose},
+    {"Tt", SetTitles},        {"Ll", SetListLayout},    {"Ee", SetStopOnInvalid},
+    {"Cc", SetCenturyMin},    {"Dd", SetDefaultDate},   {"Ff", SetFormat},
+};
+
+void ApplySwitch(const std::string& argument) {
+  char letter = argument.c_str()[1];
+  for (const SwitchRow& row : kSwitches) {
+    for (const char* accepted = row.letters; letter && *accepted; ++accepted) {
+      if (letter == *accepted) {
+        row.apply(argument);
+        return;
+      }
+    }
+  }
+  Refuse("Error: Invalid command line switch", argument.substr(1), true);
+}
+
+constexpr const char* kUsageLines[] = {
+    kProgramTitle,
+    "Usage: KOLVERTA AsciiFile LayoutFile [/Option1 /Option2 ...]",
+    "Options are as follows",
+    "/wWK1File creates file WK1File.WK1 (default is AsciiFile.WK1).",
+    "/v- disables messages to console.",
+    "/t- disables field headings in WK1 file.",
+    "/et causes program termination when invalid data encountered.",
+    "/en causes program to continue when invalid data encountered (default).",
+    "/flx, x one of {l,r,c}, specifies default alignment for labels (default l).",
+    "/fnx, x one of {f,c,p,s,%}, specifies default format for numbers (default f).",
+    "/fdx, x one of {1,2,3}, specifies default format for dates (default 1).",
+    "/ftx, x one of {1,2}, specifies default format for time data (default H:M:S).",
+    "/c#, # one of {0..99}, adds 100 to 2 digit date years less than # (default 0).",
+    "/dd#, # one of {1..28}, sets default day value for MY dates (default 1).",
+    "/dy#, # one of {0..199}, sets default year value for DM dates (default current year).",
+    "/l, writes the layout file with start and end columns to TMP#.$$$ for checking.",
+    "/? Displays this help screen.",
+    "",
+    "Sets DOS ErrorLevel on exit as follows:",
+    "On successful completion - 0",
+    "On error - a value from 250..255",
+};
+
+}  // namespace
+
+void ParseCommandLine(int argc, const char* const* argv) {
+  options.inputName.clear();
+  options.outputName.clear();
+  options.layoutName.clear();
+  if (argc < 2) {
+    ShowUsage();
+    ExitProcess(kExitCommandLine);
+  }
+  // Last argument first: a switch given twice takes effect as its leftmost
+  // occurrence, and of several faults the rightmost is reported.
+  for (int position = argc - 1; position >= 1; --position) {
+    std::string argument = argv[position];
+    if (argument[0] == '-' || argument[0] == '/') {
+      ApplySwitch(argument);
+    } else if (position == 1) {
+      options.inputName = argument;
+    } else if (position == 2) {
+      options.layoutName = argument;
+    } else {
+      Refuse("Invalid command line parameter", argument, true);
+    }
+  }
+}
+
+void ShowUsage() {
+  constexpr std::size_t kLines = sizeof kUsageLines / sizeof kUsageLines[0];
+  for (std::size_t i = 0; i < kLines; ++i) {
+    std::fputs(kUsageLines[i], stdout);
+    if (i + 1 < kLines) std::fputc('\n', stdout);
+  }
+  std::fflush(stdout);
+}
+
+void ReportError(const std::string& message, const std::string& detail) {
+  if (!options.verbose) return;
+  std::fputc('\n', stdout);
+  std::fwrite(message.data(), 1, message.size(), stdout);
+  std::fputc(' ', stdout);
+  std::fwrite(detail.data(), 1, detail.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void ForceWk1Extension(std::string& name) {
+  PathParts parts = SplitPath(name);
+  parts.extension = ".WK1";
+  name = MergePath(parts);
+}

@@ -1,0 +1,156 @@
+#include "driver/driver.h"
+
+#include "console/break_dialog.h"
+#include "console/screen.h"
+#include "convert/rows.h"
+#include "convert/scan.h"
+#include "driver/command_line.h"
+#include "driver/exit_codes.h"
+#include "driver/options.h"
+#include "driver/totals.h"
+#include "layout/layout.h"
+#include "layout/listing.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/terminal.h"
+#include "wk1/output.h"
+#include "wk1/prologue.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+constexpr int kLineFeed = 10;
+
+[[noreturn]] void RefuseNames(const std::string& message, const std::string& detail) {
+  ReportError(message, detail);
+  ShowUsage();
+  ExitProcess(kExitCommandLine);
+}
+
+// Completes and checks the file names: an input is given, the worksheet name
+// is derived when /w was not used, a layout is given, and the worksheet is
+// neither the input nor the layout file.
+void SettleFileNames() {
+  if (options.inputName.empty()) RefuseNames("Input ascii file not specified", "");
+  const char* kCoincide = "Source and target file names coincide";
+  const char* kUseW = "\nUse \\w command line parameter to specify unique output file.";
+  if (options.outputName.empty() && DefaultOutputName(options.inputName, options.outputName)) {
+    RefuseNames(kCoincide, kUseW);
+  }
+  if (options.layoutName.empty()) RefuseNames("Layout file not specified", "");
+  // Writing the worksheet would destroy a file it is read from.
+  if (SameFile(options.outputName, options.inputName) ||
+      SameFile(options.outputName, options.layoutName)) {
+    RefuseNames(kCoincide, kUseW);
+  }
+}
+
+// Asks before an existing worksheet is replaced; anything but Y ends the run.
+void ConfirmOverwrite() {
+  std::fputs(options.outputName.c_str(), stdout);
+  std::fputs(" already exists.  Overwrite? (Y/N) ", stdout);
+  int key = ReadKeyWithEcho();
+  if (key == kLineFeed) key = ReadKeyWithEcho();
+  if (key == kNoKey || std::toupper(key) != 'Y') ExitProcess(kExitCommandLine);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+// Counts the input and applies the row limit.
+void ScanAndLimitRows(FileTotals& totals) {
+  std::int16_t result = ScanInput(options.inputName, totals);
+  if (result == kExitNoMemory) {
+    ReportError("Memory allocation failure");
+    ExitProcess(kExitNoMemory);
+  }
+  if (result != 0) {
+    ReportError("Error reading input file", options.inputName);
+    ExitProcess(kExitFileFault);
+  }
+  if (totals.rowCount > kMaxRows) {
+    totals.rowCount = kMaxRows;
+    ReportError("File has more rows than 1-2-3 maximum of 8192",
+                "\nOutput file will contain the first 8192 rows");
+  }
+}
+
+void OpenWorksheet() {
+  if (!OpenOutput(worksheet, options.outputName)) {
+    ReportError("Cannot open WK1 File", options.outputName);
+    ExitProcess(kExitFileFault);
+  }
+}
+
+void PaintScreen(const FileTotals& totals) {
+  ShowParameters(totals.rowCount, totals.fieldCount, totals.includedCount);
+  ShowStatusPanel(totals.rowCount);
+  OpenMessageWindow();
+}
+
+void WritePrologue(const FieldSpec* fields, const FileTotals& totals) {
+  auto rows = static_cast<std::int16_t>(totals.rowCount + (options.titles ? 1 : 0));
+  WriteBof(worksheet);
+  WriteRange(worksheet, rows, totals.includedCount);
+  WriteCellIndex(worksheet, rows, totals.includedCount);
+  WriteColumnWidths(worksheet, fields, totals);
+  WriteSettingsBlock(worksheet);
+  if (options.titles) WriteTitleRow(worksheet, fields, totals);
+}
+
+void ReportSuccess() {
+  WriteMessage("\n");
+  WriteMessage(options.outputName);
+  WriteMessage(" successfully created.");
+}
+
+}  // namespace
+
+int RunConversion(int argc, const char* const* argv) {
+  InstallBreakHandler(OnCtrlBreak, kExitCancelled);
+  SetExitHandler(RestoreCursor);
+  EnterKeyboardMode();
+
+  ParseCommandLine(argc, argv);
+  SettleFileNames();
+  if (FileExists(options.outputName)) ConfirmOverwrite();
+  if (options.defaultYear == -1) options.defaultYear = CurrentYear();
+
+  FileTotals totals;
+  FieldSpec* fields = ReadLayout(options.layoutName, totals);
+  if (totals.includedCount > kMaxColumns) {
+    ReportError("Number of included columns exceeds 1-2-3 maximum of 256");
+    ExitProcess(kExitLayoutFault);
+  }
+  ScanAndLimitRows(totals);
+
+  OpenWorksheet();
+  if (options.listLayout) WriteLayoutListing(fields, totals);
+  if (options.verbose) PaintScreen(totals);
+  WritePrologue(fields, totals);
+  ConvertRows(options.inputName, worksheet, fields, totals, options.titles);
+  WriteEof(worksheet);
+  CloseOutput(worksheet);
+  if (options.verbose) ReportSuccess();
+
+  ReleaseLayout(fields);
+  return kExitSuccess;
+}
+
+bool DefaultOutputName(const std::string& inputName, std::string& outputName) {
+  PathParts parts = SplitPath(inputName);
+  std::string extension = parts.extension;
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (extension == ".WK1") return true;
+  parts.extension = ".WK1";
+  outputName = MergePath(parts);
+  return false;
+}
+
+std::int16_t CurrentYear() {
+  return static_cast<std::int16_t>(CalendarYearSince1900());
+}

@@ -1,0 +1,229 @@
+// The command line and the file names, run through the real binary.
+
+#include "support/run.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kUsage =
+    "Kolverta v1.1\n"
+    "Usage: KOLVERTA AsciiFile LayoutFile [/Option1 /Option2 ...]\n"
+    "Options are as follows\n"
+    "/wWK1File creates file WK1File.WK1 (default is AsciiFile.WK1).\n"
+    "/v- disables messages to console.\n"
+    "/t- disables field headings in WK1 file.\n"
+    "/et causes program termination when invalid data encountered.\n"
+    "/en causes program to continue when invalid data encountered (default).\n"
+    "/flx, x one of {l,r,c}, specifies default alignment for labels (default l).\n"
+    "/fnx, x one of {f,c,p,s,%}, specifies default format for numbers (default f).\n"
+    "/fdx, x one of {1,2,3}, specifies default format for dates (default 1).\n"
+    "/ftx, x one of {1,2}, specifies default format for time data (default H:M:S).\n"
+    "/c#, # one of {0..99}, adds 100 to 2 digit date years less than # (default 0).\n"
+    "/dd#, # one of {1..28}, sets default day value for MY dates (default 1).\n"
+    "/dy#, # one of {0..199}, sets default year value for DM dates (default current year).\n"
+    "/l, writes the layout file with start and end columns to TMP#.$$$ for checking.\n"
+    "/? Displays this help screen.\n"
+    "\n"
+    "Sets DOS ErrorLevel on exit as follows:\n"
+    "On successful completion - 0\n"
+    "On error - a value from 250..255";
+
+// What ReportError prints for a message and its detail.
+std::string Report(const std::string& message, const std::string& detail = "") {
+  return "\n" + message + " " + detail + "\n";
+}
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string output;
+  int exitCode;
+};
+
+class CommandLineFaults : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineFaults, ReportAndEndWithTheirErrorlevel) {
+  const CommandLineCase& c = GetParam();
+  TempFolder folder;
+  RunResult result = RunKolverta(c.arguments, folder.path());
+  EXPECT_EQ(result.output, c.output);
+  EXPECT_EQ(result.exitCode, c.exitCode);
+  EXPECT_TRUE(ListFolder(folder.path()).empty()) << "no file may be created";
+}
+
+const std::string kCoincide =
+    Report("Source and target file names coincide",
+           "\nUse \\w command line parameter to specify unique output file.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineFaults,
+    ::testing::Values(
+        CommandLineCase{"EmptyCommandLine", {}, kUsage, 255},
+        CommandLineCase{"QuestionMark", {"/?"}, kUsage, 255},
+        CommandLineCase{"SmallH", {"/h"}, kUsage, 255},
+        CommandLineCase{"DashCapitalH", {"-H"}, kUsage, 255},
+        CommandLineCase{"HelpWord", {"IN", "LAY", "/help"}, kUsage, 255},
+        CommandLineCase{"VerboseWithJunk", {"IN", "LAY", "/vx"}, Report("Error: Invalid switch", "/vx"), 255},
+        CommandLineCase{"TitlesWithJunk", {"IN", "LAY", "-T*"}, Report("Error: Invalid switch", "-T*"), 255},
+        CommandLineCase{"ELone", {"IN", "LAY", "/e"}, Report("Error: Invalid command line switch", "/e"), 255},
+        CommandLineCase{"EWrongLetter", {"IN", "LAY", "/ex"}, Report("Error: Invalid command line switch", "/ex"), 255},
+        CommandLineCase{"WLone", {"IN", "LAY", "/w"}, Report("Incomplete command line parameter", "/w"), 255},
+        CommandLineCase{"UnknownLetter", {"IN", "LAY", "/x1"}, Report("Error: Invalid command line switch", "x1") + kUsage, 255},
+        CommandLineCase{"LonePrefix", {"IN", "LAY", "/"}, Report("Error: Invalid command line switch", "") + kUsage, 255},
+        CommandLineCase{"LoneDash", {"IN", "LAY", "-"}, Report("Error: Invalid command line switch", "") + kUsage, 255},
+        CommandLineCase{"CenturyTooBig", {"IN", "LAY", "/c100"}, Report("Century minimum must be between 0 and 99"), 255},
+        CommandLineCase{"CenturyNegative", {"IN", "LAY", "/c-1"}, Report("Century minimum must be between 0 and 99"), 255},
+        CommandLineCase{"CenturyHuge", {"IN", "LAY", "/c99999999999999999999999"}, Report("Century minimum must be between 0 and 99"), 255},
+        CommandLineCase{"DayZero", {"IN", "LAY", "/dd0"}, Report("Command line syntax error", "/dd0"), 255},
+        CommandLineCase{"DayAlone", {"IN", "LAY", "/dd"}, Report("Command line syntax error", "/dd"), 255},
+        CommandLineCase{"Day29", {"IN", "LAY", "/dd29"}, Report("Command line syntax error", "/dd29"), 255},
+        CommandLineCase{"Year200", {"IN", "LAY", "/dy200"}, Report("Command line syntax error", "/dy200"), 255},
+        CommandLineCase{"DWrongLetter", {"IN", "LAY", "/dx5"}, Report("Command line syntax error", "/dx5"), 255},
+        CommandLineCase{"DLone", {"IN", "LAY", "/d"}, Report("Command line syntax error", "/d"), 255},
+        CommandLineCase{"DateFormat4", {"IN", "LAY", "/fd4"}, Report("Invalid command line switch", "/fd4"), 255},
+        CommandLineCase{"TimeFormat3", {"IN", "LAY", "/ft3"}, Report("Invalid command line switch", "/ft3"), 255},
+        CommandLineCase{"LabelFormatX", {"IN", "LAY", "/flx"}, Report("Invalid command line switch", "/flx"), 255},
+        CommandLineCase{"NumberFormatZ", {"IN", "LAY", "/fnz"}, Report("Invalid command line switch", "/fnz"), 255},
+        CommandLineCase{"FormatX", {"IN", "LAY", "/fx"}, Report("Invalid command line switch", "/fx"), 255},
+        CommandLineCase{"FormatLone", {"IN", "LAY", "/f"}, Report("Invalid command line switch", "/f"), 255},
+        CommandLineCase{"ThirdWord", {"IN", "LAY", "THIRD"}, Report("Invalid command line parameter", "THIRD") + kUsage, 255},
+        CommandLineCase{"NamesAfterASwitch", {"/l", "IN", "LAY"}, Report("Invalid command line parameter", "LAY") + kUsage, 255},
+        CommandLineCase{"RightmostFaultIsReported", {"IN", "LAY", "/vx", "/e"}, Report("Error: Invalid command line switch", "/e"), 255},
+        CommandLineCase{"QuietToTheRightSilences", {"IN", "LAY", "/x", "/v-"}, kUsage, 255},
+        CommandLineCase{"QuietToTheLeftSilencesNothing", {"IN", "LAY", "/v-", "/x"}, Report("Error: Invalid command line switch", "x") + kUsage, 255},
+        CommandLineCase{"NoInput", {"/l"}, Report("Input ascii file not specified") + kUsage, 255},
+        CommandLineCase{"NoInputQuiet", {"/l", "/v-"}, kUsage, 255},
+        CommandLineCase{"NoLayout", {"IN"}, Report("Layout file not specified") + kUsage, 255},
+        CommandLineCase{"InputIsAWorksheet", {"DATA.WK1", "LAY"}, kCoincide + kUsage, 255},
+        CommandLineCase{"InputIsAWorksheetInSmallLetters", {"data.wk1", "LAY"}, kCoincide + kUsage, 255},
+        CommandLineCase{"InputIsAWorksheetInMixedCase", {"dir/SALES.Wk1", "LAY"}, kCoincide + kUsage, 255}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
+
+// Switches that are accepted get as far as the layout, which is missing here:
+// the errorlevel 254 and the message show that the command line passed.
+struct AcceptedCase {
+  const char* name;
+  std::vector<std::string> switches;
+};
+
+class AcceptedSwitches : public ::testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedSwitches, PassTheCommandLine) {
+  TempFolder folder;
+  std::vector<std::string> arguments = {"IN", "LAY"};
+  for (const auto& s : GetParam().switches) arguments.push_back(s);
+  RunResult result = RunKolverta(arguments, folder.path());
+  EXPECT_EQ(result.output, Report("Error opening layout file", "LAY"));
+  EXPECT_EQ(result.exitCode, 254);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AcceptedSwitches,
+    ::testing::Values(
+        AcceptedCase{"Flags", {"/v", "/v+", "/t", "/t+", "/t-", "/l"}},
+        AcceptedCase{"StopOnInvalid", {"-et", "/ET", "/Et", "/en", "/etx"}},
+        AcceptedCase{"Formats", {"/FNP", "/fn%", "/fnfoo", "/fd1", "/FD2", "/fd3", "/ft1", "/ft2", "/fll", "/flc", "/FLR", "/fns", "/fnc"}},
+        AcceptedCase{"Numbers", {"/c0", "/c99", "/c12abc", "/c", "/dd1", "/dd28", "/dy0", "/dy199", "/DY87", "/dy"}},
+        AcceptedCase{"Ignored", {"/list", "/v+junk"}},
+        AcceptedCase{"OutputName", {"/wOUT", "/wOTHER.xls"}}),
+    [](const ::testing::TestParamInfo<AcceptedCase>& info) { return info.param.name; });
+
+TEST(CommandLine, QuietRunShowsNothing) {
+  TempFolder folder;
+  RunResult result = RunKolverta({"IN", "LAY", "/v-"}, folder.path());
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.exitCode, 254);
+}
+
+TEST(CommandLine, FileNamesAreNeverCut) {
+  TempFolder folder;
+  std::string longName(100, 'L');
+  RunResult result = RunKolverta({"IN", longName}, folder.path());
+  EXPECT_EQ(result.output, Report("Error opening layout file", longName));
+  EXPECT_EQ(result.exitCode, 254);
+}
+
+// The worksheet is written only after the layout and the input were read;
+// an existing worksheet is asked about first.
+class OverwritePrompt : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteFile(folder / "IN.WK1", "old worksheet"); }
+  RunResult Answer(const std::string& keys, std::vector<std::string> more = {}) {
+    std::vector<std::string> arguments = {"IN", "LAY"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    RunSettings settings;
+    settings.standardInput = keys;
+    return RunKolverta(arguments, folder.path(), settings);
+  }
+  TempFolder folder;
+  const std::string prompt = "IN.WK1 already exists.  Overwrite? (Y/N) ";
+};
+
+TEST_F(OverwritePrompt, AnythingButYesEndsTheRun) {
+  for (std::string keys : {"n", "N", "\r", "\x1b", "", "\n\n", "q"}) {
+    RunResult result = Answer(keys);
+    std::string echoed = keys.empty() ? "" : keys.substr(0, keys[0] == '\n' ? 2 : 1);
+    EXPECT_EQ(result.output, prompt + echoed) << "answer " << keys;
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_EQ(ReadFile(folder / "IN.WK1"), "old worksheet");
+  }
+}
+
+TEST_F(OverwritePrompt, YesGoesOn) {
+  for (std::string keys : {"y", "Y", "\ny"}) {
+    RunResult result = Answer(keys);
+    EXPECT_EQ(result.output, prompt + keys + "\n" + Report("Error opening layout file", "LAY"))
+        << "answer " << keys;
+    EXPECT_EQ(result.exitCode, 254);
+  }
+}
+
+TEST_F(OverwritePrompt, IsShownWhenQuietToo) {
+  RunResult result = Answer("y", {"/v-"});
+  EXPECT_EQ(result.output, prompt + "y\n");
+  EXPECT_EQ(result.exitCode, 254);
+}
+
+TEST(OverwritePromptNotShown, ForADirectoryOfTheWorksheetsName) {
+  TempFolder folder;
+  ASSERT_EQ(mkdir((folder / "IN.WK1").c_str(), 0700), 0);
+  RunResult result = RunKolverta({"IN", "LAY"}, folder.path());
+  EXPECT_EQ(result.output, Report("Error opening layout file", "LAY"));
+}
+
+// The worksheet may never replace the file it is made from, however named.
+struct SameFileCase {
+  const char* name;
+  std::vector<std::string> arguments;
+};
+
+class WorksheetIsASource : public ::testing::TestWithParam<SameFileCase> {};
+
+TEST_P(WorksheetIsASource, IsRefusedBeforeAnythingIsTouched) {
+  TempFolder folder;
+  WriteFile(folder / "data.txt", "12345\n");
+  WriteFile(folder / "lay.WK1", "Name,5,L\n");
+  ASSERT_EQ(symlink("data.txt", (folder / "link.WK1").c_str()), 0);
+  RunResult result = RunKolverta(GetParam().arguments, folder.path());
+  EXPECT_EQ(result.output, kCoincide + kUsage);
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(ReadFile(folder / "data.txt"), "12345\n");
+  EXPECT_EQ(ReadFile(folder / "lay.WK1"), "Name,5,L\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorksheetIsASource,
+    ::testing::Values(SameFileCase{"GivenNameIsTheLayout", {"data.txt", "lay.WK1", "/wlay"}},
+                      SameFileCase{"GivenNameIsTheLayoutInAnotherSpelling", {"data.txt", "lay.WK1", "/w./lay.txt"}},
+                      SameFileCase{"GivenNameLinksToTheInput", {"data.txt", "lay.WK1", "/wlink"}},
+                      SameFileCase{"DerivedNameIsTheLayout", {"lay", "lay.WK1"}}),
+    [](const ::testing::TestParamInfo<SameFileCase>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "platform/text_file.h"
+
+#include "support/run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Reads the whole file with the limit and returns the pieces as read.
+std::vector<std::string> ReadPieces(const std::string& contents, std::size_t limit) {
+  TempFolder folder;
+  WriteFile(folder / "in.txt", contents);
+  static TextFile file;
+  EXPECT_TRUE(OpenTextFile(file, folder / "in.txt"));
+  std::vector<std::string> pieces;
+  std::vector<char> buffer(limit + 1, 'x');
+  while (std::size_t count = ReadTextLine(file, buffer.data(), limit)) {
+    EXPECT_EQ(buffer[count], '\0');
+    pieces.emplace_back(buffer.data(), count);
+  }
+  CloseTextFile(file);
+  return pieces;
+}
+
+struct ReadCase {
+  const char* name;
+  std::string contents;
+  std::size_t limit;
+  std::vector<std::string> pieces;
+};
+
+class TextFileReading : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(TextFileReading, GivesThePiecesOfTextMode) {
+  const ReadCase& c = GetParam();
+  EXPECT_EQ(ReadPieces(c.contents, c.limit), c.pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextFileReading,
+    ::testing::Values(
+        ReadCase{"Empty", "", 10, {}},
+        ReadCase{"LineFeedEndsALine", "ab\ncd\n", 10, {"ab\n", "cd\n"}},
+        ReadCase{"LastLineWithoutLineFeed", "ab\ncd", 10, {"ab\n", "cd"}},
+        ReadCase{"TwoLineFeedsAtTheEndGiveAnEmptyLine", "ab\n\n", 10, {"ab\n", "\n"}},
+        ReadCase{"CarriageReturnLineFeed", "ab\r\ncd\r\n", 10, {"ab\n", "cd\n"}},
+        ReadCase{"LoneCarriageReturnIsDropped", "a\rb\r\n\r\n", 10, {"ab\n", "\n"}},
+        ReadCase{"CarriageReturnsDoNotCountTowardsTheLimit", "\r\r\rabc\n", 3, {"abc", "\n"}},
+        ReadCase{"CtrlZEndsTheFile", "ab\ncd\x1A" "ef\ngh\n", 10, {"ab\n", "cd"}},
+        ReadCase{"CtrlZAtTheStartOfALine", "ab\n\x1A" "cd\n", 10, {"ab\n"}},
+        ReadCase{"LimitCutsALongLine", "abcdefg\n", 3, {"abc", "def", "g\n"}},
+        ReadCase{"LineOfExactlyTheLimitLeavesItsLineFeed", "abc\n", 3, {"abc", "\n"}},
+        ReadCase{"NulBytesAreCharacters", std::string("a\0b\n", 4), 10,
+                 {std::string("a\0b\n", 4)}}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+TEST(TextFile, ReadsAcrossItsBufferBoundary) {
+  std::string contents;
+  for (int i = 0; i < 30000; ++i) contents += "line\r\n";
+  std::vector<std::string> pieces = ReadPieces(contents, 10);
+  ASSERT_EQ(pieces.size(), 30000u);
+  for (const auto& piece : pieces) ASSERT_EQ(piece, "line\n");
+}
+
+TEST(TextFile, RewindsAndMeasures) {
+  TempFolder folder;
+  WriteFile(folder / "in.txt", "one\r\ntwo\x1A" "junk");
+  static TextFile file;
+  ASSERT_TRUE(OpenTextFile(file, folder / "in.txt"));
+  std::int64_t length = 0;
+  ASSERT_TRUE(TextFileLength(file, length));
+  EXPECT_EQ(length, 13);
+  char buffer[16];
+  while (ReadTextLine(file, buffer, 15) > 0) {
+  }
+  ASSERT_TRUE(RewindTextFile(file));
+  ASSERT_EQ(ReadTextLine(file, buffer, 15), 4u);
+  EXPECT_STREQ(buffer, "one\n");
+  CloseTextFile(file);
+}
+
+TEST(TextFile, RefusesWhatIsNotAnOrdinaryReadableFile) {
+  TempFolder folder;
+  static TextFile file;
+  EXPECT_FALSE(OpenTextFile(file, folder / "missing.txt"));
+  EXPECT_FALSE(OpenTextFile(file, folder.path()));
+}
+
+}  // namespace
