@@ -14,15 +14,17 @@ struct Wk1Output {
   bool open = false;
   bool failed = false;          // a transfer to the file failed
   std::size_t used = 0;         // bytes waiting in the buffer
-  std::size_t capacity = sizeof buffer;  // bytes gathered before a transfer (tests lower it)
+  std::size_t capacity = sizeof buffer;  // bytes gathered before a transfer, 1 to sizeof buffer
+                                         // (tests lower it to make every byte a transfer)
   unsigned char buffer[1 << 16];
 };
 
 // The run's worksheet, where the break dialog and the signal handling find it.
 extern Wk1Output worksheet;
 
-// Creates or truncates the worksheet file `name` for writing. False when it
-// cannot be opened.
+// Creates or truncates the worksheet file `name` for writing and makes it the
+// file a termination signal removes. False when it cannot be opened. The name
+// is the run's outputName, which AbortOutput deletes.
 bool OpenOutput(Wk1Output& out, const std::string& name);
 
 // Sends the buffered bytes to the file; notes a failure in `failed`.
@@ -31,13 +33,14 @@ void FlushOutput(Wk1Output& out);
 // Reports a failed transfer, removes the worksheet and ends the run with 254.
 [[noreturn]] void FailOutput(Wk1Output& out);
 
-// Writes one byte.
+// Writes one byte. The buffer is sent as soon as it is full, so the putByte
+// that fills it is the one that notices a failed transfer.
 inline void putByte(std::uint8_t value, Wk1Output& out) {
-  if (out.used == out.capacity) {
+  out.buffer[out.used++] = value;
+  if (out.used >= out.capacity) {
     FlushOutput(out);
     if (out.failed) FailOutput(out);
   }
-  out.buffer[out.used++] = value;
 }
 
 // Writes a 16-bit word, low byte first.
@@ -51,5 +54,5 @@ inline void putWord(std::uint16_t value, Wk1Output& out) {
 void AbortOutput(Wk1Output& out);
 
 // Writes out what is still buffered and closes the worksheet; a failure there
-// is handled like any failed transfer.
+// (of the transfer or of the close) is handled like any failed transfer.
 void CloseOutput(Wk1Output& out);
