@@ -1,0 +1,35 @@
+#include "layout/listing.h"
+
+#include "driver/command_line.h"
+#include "driver/exit_codes.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+#include <cstdio>
+#include <string>
+
+void WriteLayoutListing(const FieldSpec* fields, const FileTotals& totals) {
+  OutputFile file;
+  std::string name;
+  if (!CreateTempFile(file, name)) {
+    ReportError("Cannot create layout file ");
+    ExitProcess(kExitFileFault);
+  }
+
+  // The listing is a DOS text file: every line ends in CR LF.
+  std::string listing = "Start_Col   End_Col   Description\r\n";
+  long listColumn = 0;
+  for (int i = 0; i < totals.fieldCount; ++i) {
+    const FieldSpec& field = fields[i];
+    long start = listColumn + 1;
+    long end = listColumn + field.length;
+    listColumn = end;
+    char numbers[48];
+    std::snprintf(numbers, sizeof numbers, "   %6ld    %6ld   ", start, end);
+    listing += numbers;
+    listing += field.label;
+    listing += "\r\n";
+  }
+  WriteOutputFile(file, listing.data(), listing.size());
+  CloseOutputFile(file);
+}
