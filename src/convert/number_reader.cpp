@@ -1,0 +1,108 @@
+#include "convert/number_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+bool IsWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// True when the `length` characters at `at` begin with `word`.
+bool StartsWith(const char* at, std::size_t length, const char (&word)[4]) {
+  return length >= 3 && at[0] == word[0] && at[1] == word[1] && at[2] == word[2];
+}
+
+// An exponent beyond this cannot bring any digit string of a field back into
+// the range of a double, so larger ones are held here.
+constexpr std::int64_t kExponentLimit = 100000;
+
+}  // namespace
+
+std::size_t ReadDecimalNumber(const char* text, std::size_t length, double& value) {
+  std::size_t at = 0;
+  while (at < length && IsWhiteSpace(text[at])) ++at;
+
+  bool negative = false;
+  bool hasSign = false;
+  if (at < length && (text[at] == '+' || text[at] == '-')) {
+    negative = text[at] == '-';
+    hasSign = true;
+    ++at;
+  }
+
+  // Infinity and not-a-number are written in capitals and only after a sign.
+  if (hasSign) {
+    if (StartsWith(text + at, length - at, "INF")) {
+      value = negative ? -std::numeric_limits<double>::infinity()
+                       : std::numeric_limits<double>::infinity();
+      return at + 3;
+    }
+    if (StartsWith(text + at, length - at, "NAN")) {
+      value = std::copysign(std::numeric_limits<double>::quiet_NaN(), negative ? -1.0 : 1.0);
+      return at + 3;
+    }
+  }
+
+  // The mantissa: digits with at most one full stop. Where its first
+  // significant digit stands tells an overflow from an underflow when the
+  // value is out of range.
+  const char* const mantissa = text + at;
+  std::int64_t digits = 0;
+  std::int64_t digitsBeforePoint = -1;  // -1 while no full stop was seen
+  std::int64_t firstSignificant = -1;   // index among the digits; -1 while all are 0
+  for (; at < length; ++at) {
+    char c = text[at];
+    if (IsDigit(c)) {
+      if (firstSignificant < 0 && c != '0') firstSignificant = digits;
+      ++digits;
+    } else if (c == '.' && digitsBeforePoint < 0) {
+      digitsBeforePoint = digits;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return 0;
+  if (digitsBeforePoint < 0) digitsBeforePoint = digits;
+  const char* const mantissaEnd = text + at;
+
+  // The exponent: E or e, an optional sign, digits. The E and its sign are
+  // taken even when no digit follows; the exponent is then 0.
+  std::int64_t exponent = 0;
+  if (at < length && (text[at] == 'E' || text[at] == 'e')) {
+    ++at;
+    bool exponentNegative = false;
+    if (at < length && (text[at] == '+' || text[at] == '-')) {
+      exponentNegative = text[at] == '-';
+      ++at;
+    }
+    for (; at < length && IsDigit(text[at]); ++at) {
+      if (exponent < kExponentLimit) exponent = exponent * 10 + (text[at] - '0');
+    }
+    if (exponentNegative) exponent = -exponent;
+  }
+  const std::size_t consumed = at;
+
+  // The unsigned mantissa and its exponent are one span of the text, apart
+  // from a bare exponent, which the conversion leaves unread and which is 0.
+  double magnitude = 0;
+  const char* numberEnd = exponent != 0 ? text + consumed : mantissaEnd;
+  auto result = std::from_chars(mantissa, numberEnd, magnitude, std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Beyond the range of a double: the largest one for a large magnitude, a
+    // zero for a vanishing one.
+    std::int64_t leadingExponent = digitsBeforePoint - 1 - firstSignificant + exponent;
+    magnitude = firstSignificant >= 0 && leadingExponent > 0 ? std::numeric_limits<double>::max()
+                                                             : 0.0;
+  }
+  value = negative ? -magnitude : magnitude;
+  return consumed;
+}
