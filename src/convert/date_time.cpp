@@ -1,0 +1,159 @@
+#include "convert/date_time.h"
+
+#include "console/screen.h"
+#include "convert/label_number.h"
+#include "driver/exit_codes.h"
+#include "driver/options.h"
+#include "platform/process.h"
+#include "wk1/cells.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// Days before the first of each month in a year that is not a leap year.
+constexpr std::int32_t kDaysBeforeMonth[12] = {0,   31,  59,  90,  120, 151,
+                                               181, 212, 243, 273, 304, 334};
+
+// Years count from 1900; the worksheet's dates run to 2099.
+constexpr std::int16_t kLastYear = 199;
+
+bool IsWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The digit group of `size` characters at `position`, read like a plain
+// integer: leading white space, one sign, digits up to the first other
+// character; no digits read as 0. Characters beyond the end of the text are
+// absent, so a group near the end can be shorter or empty.
+std::int16_t ReadGroup(std::string_view text, std::int16_t position, std::size_t size) {
+  if (position < 0 || static_cast<std::size_t>(position) >= text.size()) return 0;
+  std::string_view group = text.substr(static_cast<std::size_t>(position), size);
+  std::size_t at = 0;
+  while (at < group.size() && IsWhiteSpace(group[at])) ++at;
+  bool negative = false;
+  if (at < group.size() && (group[at] == '+' || group[at] == '-')) {
+    negative = group[at] == '-';
+    ++at;
+  }
+  int value = 0;
+  for (; at < group.size() && group[at] >= '0' && group[at] <= '9'; ++at) {
+    value = value * 10 + (group[at] - '0');
+  }
+  return static_cast<std::int16_t>(negative ? -value : value);
+}
+
+// The year group as years since 1900: four characters less 1900 for a
+// four-digit year, else two characters, 00 to 99 standing for 1900 to 1999.
+std::int16_t ReadYear(std::string_view text, const DateLayout& date) {
+  if (date.fourDigitYear) return static_cast<std::int16_t>(ReadGroup(text, date.yearPos, 4) - 1900);
+  return ReadGroup(text, date.yearPos, 2);
+}
+
+// A two-digit year below the century minimum belongs to the next century; a
+// four-digit year is taken as written.
+std::int16_t ApplyCenturyMinimum(std::int16_t year, const DateLayout& date) {
+  if (!date.fourDigitYear && year < options.centuryMin) return static_cast<std::int16_t>(year + 100);
+  return year;
+}
+
+bool IsValidDate(std::int16_t day, std::int16_t month, std::int16_t year) {
+  if (month < 1 || month > 12 || day < 1 || day > 31 || year < 0 || year > kLastYear) return false;
+  const bool shortMonth = month == 2 || month == 4 || month == 6 || month == 9 || month == 11;
+  if (day == 31 && shortMonth) return false;
+  if (day == 30 && month == 2) return false;
+  if (day == 29 && month == 2 && year % 4 != 0) return false;
+  return true;
+}
+
+// The worksheet's serial of a valid date: 1 is 1 January 1900, and 1900
+// counts as a leap year.
+std::int32_t DateSerial(std::int16_t day, std::int16_t month, std::int16_t year) {
+  std::int32_t serial = std::int32_t{year} * 365 + year / 4 + kDaysBeforeMonth[month - 1] + day + 1;
+  if (year % 4 == 0 && month <= 2) --serial;
+  return serial;
+}
+
+// An invalid date or time: the message, then either the end of the run or an
+// error cell with the cell's format byte.
+void RejectField(Wk1Output& out, const char* message, std::uint8_t format, std::int16_t row,
+                 std::int16_t column) {
+  if (options.verbose) {
+    ShowStatusWord("Error - Data");
+    WriteMessage(message);
+    WriteMessageNumber(static_cast<std::int16_t>(column + 1));
+  }
+  if (options.stopOnInvalid) {
+    AbortOutput(out);
+    ExitProcess(kExitInvalidData);
+  }
+  WriteErrorCell(out, row, column, format);
+}
+
+// True when the text carries the afternoon mark, "pm" or "PM".
+bool HasAfternoonMark(std::string_view text) {
+  return text.find("pm") != std::string_view::npos || text.find("PM") != std::string_view::npos;
+}
+
+}  // namespace
+
+void WriteDateCell(Wk1Output& out, std::string_view text, std::int16_t width,
+                   const DateLayout& date, std::int16_t row, std::int16_t column) {
+  const auto format = static_cast<std::uint8_t>(0xF0 | options.dateFormat);
+  text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
+  if (IsBlankField(text)) return;
+
+  std::int16_t day = 0;
+  std::int16_t month = ReadGroup(text, date.monthPos, 2);
+  std::int16_t year = 0;
+  switch (date.kind) {
+    case 1:
+      day = ReadGroup(text, date.dayPos, 2);
+      year = options.defaultYear;
+      if (day == 0 && month == 0) return;
+      break;
+    case 2:
+      day = options.defaultDay;
+      year = ReadYear(text, date);
+      if (month == 0 && year == 0) return;
+      year = ApplyCenturyMinimum(year, date);
+      break;
+    default:
+      day = ReadGroup(text, date.dayPos, 2);
+      year = ReadYear(text, date);
+      if (day == 0 && month == 0 && year == 0) return;
+      year = ApplyCenturyMinimum(year, date);
+      break;
+  }
+  if (!IsValidDate(day, month, year)) {
+    RejectField(out, "\nInvalid date value in field ", format, row, column);
+    return;
+  }
+  WriteNumberRecord(out, format, column, row, static_cast<double>(DateSerial(day, month, year)));
+}
+
+void WriteTimeCell(Wk1Output& out, std::string_view text, std::int16_t width,
+                   const TimeLayout& time, std::int16_t row, std::int16_t column) {
+  const auto format = static_cast<std::uint8_t>(0xF0 | options.timeFormat);
+  text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
+  if (IsBlankField(text)) return;
+
+  const bool afternoon = time.twelveHour && HasAfternoonMark(text);
+  const std::int16_t hour = ReadGroup(text, time.hourPos, 2);
+  std::int16_t minute = options.defaultMinute;
+  std::int16_t second = options.defaultSecond;
+  if (time.kind == 0 || time.kind == 1) minute = ReadGroup(text, time.minutePos, 2);
+  if (time.kind == 0) second = ReadGroup(text, time.secondPos, 2);
+
+  const bool hourValid = time.twelveHour ? hour >= 1 && hour <= 12 : hour >= 0 && hour <= 23;
+  if (!hourValid || minute < 0 || minute > 59 || second < 0 || second > 59) {
+    RejectField(out, "\nInvalid time value in field ", format, row, column);
+    return;
+  }
+  // On a 12-hour clock 12 AM is midnight and 12 PM noon.
+  std::int32_t hourOfDay = hour;
+  if (time.twelveHour) hourOfDay = hour % 12 + (afternoon ? 12 : 0);
+  const std::int32_t seconds = 3600 * hourOfDay + 60 * minute + second;
+  WriteNumberRecord(out, format, column, row, static_cast<double>(seconds) / 86400.0);
+}

@@ -1,0 +1,232 @@
+// Label and number cells: what a field's text becomes in the worksheet.
+
+#include "convert/label_number.h"
+
+#include "driver/options.h"
+#include "platform/memory.h"
+#include "support/run.h"
+#include "support/wk1_reader.h"
+#include "wk1/output.h"
+#include "wk1/worksheet_file.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+enum class Expect { kNoCell, kNumber, kError, kLabel };
+
+// The cells a converter wrote into a fresh worksheet.
+std::map<std::pair<int, int>, Wk1Cell> ConvertedCells(const std::function<void(Wk1Output&)>& write) {
+  TempFolder folder;
+  std::string bytes = WrittenBytes(folder, write);
+  auto records = ParseWk1(bytes);
+  EXPECT_TRUE(records.has_value());
+  return records ? Wk1Cells(*records) : std::map<std::pair<int, int>, Wk1Cell>{};
+}
+
+struct NumberCase {
+  const char* text;
+  std::int16_t width;
+  std::int16_t decimals;
+  std::uint8_t numberFormat;
+  Expect expect;
+  std::uint8_t format;
+  double value;
+};
+
+const NumberCase kNumberCases[] = {
+    {"  123", 5, 0, 0x00, Expect::kNumber, 0x80, 123},
+    {"123  ", 5, 0, 0x00, Expect::kError, 0x80, 0},
+    {"-0012", 5, 0, 0x00, Expect::kNumber, 0x80, -12},
+    {"  1e3", 5, 0, 0x00, Expect::kNumber, 0x80, 1000},
+    {"  12E", 5, 0, 0x00, Expect::kNumber, 0x80, 12},
+    {" 12E+", 5, 0, 0x00, Expect::kNumber, 0x80, 12},
+    {"1,234", 5, 0, 0x00, Expect::kError, 0x80, 0},
+    {" 12-3", 5, 0, 0x00, Expect::kError, 0x80, 0},
+    {"     ", 5, 0, 0x00, Expect::kNoCell, 0, 0},
+    {"", 5, 0, 0x00, Expect::kNoCell, 0, 0},
+    {"\t", 1, 0, 0x00, Expect::kError, 0x80, 0},
+    {"\t5", 2, 0, 0x00, Expect::kNumber, 0x80, 5},
+    {"123", 3, 2, 0x00, Expect::kNumber, 0x82, 1.23},
+    {"1.5", 3, 2, 0x00, Expect::kNumber, 0x82, 1.5},
+    {"150.", 4, 2, 0x00, Expect::kNumber, 0x82, 150},
+    {"12345", 5, 2, 0x20, Expect::kNumber, 0xA2, 123.45},
+    {"abc", 3, 2, 0x20, Expect::kError, 0xA2, 0},
+    // Each division by ten is rounded on its own.
+    {"7", 1, 3, 0x00, Expect::kNumber, 0x83, 0.006999999999999999},
+    {"7", 1, 15, 0x30, Expect::kNumber, 0xBF, 6.999999999999999e-15},
+    {"1", 1, 15, 0x10, Expect::kNumber, 0x9F, 1e-15},
+    {"  42", 4, 0, 0x40, Expect::kNumber, 0xC0, 42},
+    {"-0", 2, 0, 0x00, Expect::kNumber, 0x80, -0.0},
+    {"-0", 2, 3, 0x00, Expect::kNumber, 0x83, -0.0},
+    {"+INF", 4, 0, 0x00, Expect::kNumber, 0x80, kInf},
+    {"-INF", 4, 2, 0x00, Expect::kNumber, 0x82, -kInf},
+    {"INF", 3, 0, 0x00, Expect::kError, 0x80, 0},
+    {"inf", 3, 0, 0x00, Expect::kError, 0x80, 0},
+    {"+INFINITY", 9, 0, 0x00, Expect::kError, 0x80, 0},
+    {"0x1A", 4, 0, 0x00, Expect::kError, 0x80, 0},
+    {"$12", 3, 0, 0x00, Expect::kError, 0x80, 0},
+    {"12%", 3, 0, 0x00, Expect::kError, 0x80, 0},
+    {"1e999", 5, 0, 0x00, Expect::kNumber, 0x80, std::numeric_limits<double>::max()},
+    {"-1e999", 6, 1, 0x00, Expect::kNumber, 0x81, -std::numeric_limits<double>::max() / 10},
+    // The text of the last field on a short line is shorter than the width.
+    {"12", 5, 0, 0x00, Expect::kNumber, 0x80, 12},
+};
+
+TEST(NumberCell, ConvertsTheTableOfTexts) {
+  for (const NumberCase& c : kNumberCases) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\" decimals " + std::to_string(c.decimals));
+    OptionsGuard guard;
+    options.verbose = 0;
+    options.numberFormat = c.numberFormat;
+    auto cells = ConvertedCells(
+        [&](Wk1Output& out) { WriteNumberCell(out, c.text, c.width, c.decimals, 7, 2); });
+    if (c.expect == Expect::kNoCell) {
+      EXPECT_TRUE(cells.empty());
+      continue;
+    }
+    ASSERT_EQ(cells.size(), 1u);
+    ASSERT_EQ(cells.count({2, 7}), 1u);
+    const Wk1Cell& cell = cells.at({2, 7});
+    EXPECT_EQ(cell.kind, c.expect == Expect::kNumber ? CellKind::kNumber : CellKind::kError);
+    EXPECT_EQ(cell.format, c.format);
+    if (c.expect == Expect::kNumber) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(cell.value), std::bit_cast<std::uint64_t>(c.value))
+          << cell.value;
+    }
+  }
+}
+
+TEST(NumberCell, ReadsNoFurtherThanTheWidth) {
+  OptionsGuard guard;
+  options.verbose = 0;
+  const std::string line = "123456";
+  auto cells = ConvertedCells([&](Wk1Output& out) { WriteNumberCell(out, line, 3, 0, 0, 0); });
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells.begin()->second.value, 123);
+}
+
+TEST(NumberCell, ShowsTheColumnOfAnInvalidNumber) {
+  OptionsGuard guard;
+  options.verbose = 1;
+  testing::internal::CaptureStdout();
+  auto cells = ConvertedCells([](Wk1Output& out) { WriteNumberCell(out, "12 ", 3, 0, 4, 2); });
+  std::fflush(stdout);
+  std::string shown = testing::internal::GetCapturedStdout();
+  EXPECT_NE(shown.find("\nInvalid number in field 3"), std::string::npos) << shown;
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells.begin()->second.kind, CellKind::kError);
+}
+
+TEST(NumberCell, ShowsNothingWhenMessagesAreOff) {
+  OptionsGuard guard;
+  options.verbose = 0;
+  testing::internal::CaptureStdout();
+  ConvertedCells([](Wk1Output& out) { WriteNumberCell(out, "12 ", 3, 0, 4, 2); });
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+using NumberCellDeathTest = ::testing::Test;
+
+TEST(NumberCellDeathTest, StopsOnAnInvalidNumberAndRemovesTheWorksheet) {
+  OptionsGuard guard;
+  TempFolder folder;
+  options.verbose = 0;
+  options.stopOnInvalid = 1;
+  options.outputName = folder / "out.wk1";
+  EXPECT_EXIT(
+      {
+        OpenOutput(worksheet, options.outputName);
+        WriteNumberCell(worksheet, "12", 2, 0, 1, 0);
+        WriteNumberCell(worksheet, "1x", 2, 0, 2, 0);
+        CloseOutput(worksheet);
+      },
+      ::testing::ExitedWithCode(250), "");
+  EXPECT_FALSE(PathExists(options.outputName));
+}
+
+TEST(NumberCellDeathTest, EndsWithoutMemoryForTheCopyAndRemovesTheWorksheet) {
+  OptionsGuard guard;
+  TempFolder folder;
+  options.verbose = 0;
+  options.outputName = folder / "out.wk1";
+  EXPECT_EXIT(
+      {
+        OpenOutput(worksheet, options.outputName);
+        FailAllocationNumber(1);
+        WriteNumberCell(worksheet, "12", 2, 0, 1, 0);
+        CloseOutput(worksheet);
+      },
+      ::testing::ExitedWithCode(253), "");
+  EXPECT_FALSE(PathExists(options.outputName));
+}
+
+struct LabelCase {
+  const char* text;
+  std::int16_t width;
+  char prefix;
+  const char* label;
+};
+
+const LabelCase kLabelCases[] = {
+    {"ABC  ", 5, '\'', "ABC"},
+    {"  ABC", 5, '\'', "  ABC"},
+    {" A B ", 5, '^', " A B"},
+    {"     ", 5, '"', " "},
+    {" ", 1, '\'', " "},
+    {"", 5, '\'', ""},
+    {"AB\t ", 4, '\'', "AB\t"},
+    {"\t\t", 2, '\'', "\t\t"},
+    {"x\xE9\x81", 3, '\'', "x\xE9\x81"},
+};
+
+TEST(LabelCell, TrimsTrailingBlanksOnly) {
+  for (const LabelCase& c : kLabelCases) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    OptionsGuard guard;
+    options.labelPrefix = c.prefix;
+    auto cells = ConvertedCells([&](Wk1Output& out) { WriteLabelCell(out, c.text, c.width, 3, 1); });
+    ASSERT_EQ(cells.size(), 1u);
+    ASSERT_EQ(cells.count({1, 3}), 1u);
+    const Wk1Cell& cell = cells.at({1, 3});
+    EXPECT_EQ(cell.kind, CellKind::kLabel);
+    EXPECT_EQ(cell.format, 0xFF);
+    EXPECT_EQ(cell.prefix, c.prefix);
+    EXPECT_EQ(cell.text, c.label);
+  }
+}
+
+TEST(LabelCell, IsWrittenByteForByte) {
+  OptionsGuard guard;
+  TempFolder folder;
+  std::string bytes = WrittenBytes(folder, [](Wk1Output& out) {
+    WriteLabelCell(out, "abc  ", 5, 5, 2);
+    WriteLabelCell(out, "", 5, 6, 2);
+  });
+  EXPECT_WORKSHEET(bytes, "0F 00 0A 00 FF 02 00 05 00 27 61 62 63 00 "
+                          "0F 00 07 00 FF 02 00 06 00 27 00");
+}
+
+TEST(BlankField, IsMadeOfSpacesOnly) {
+  EXPECT_TRUE(IsBlankField(""));
+  EXPECT_TRUE(IsBlankField(" "));
+  EXPECT_TRUE(IsBlankField("     "));
+  EXPECT_FALSE(IsBlankField("\t"));
+  EXPECT_FALSE(IsBlankField("  x  "));
+  EXPECT_FALSE(IsBlankField("    0"));
+  EXPECT_FALSE(IsBlankField(std::string_view("  \0 ", 4)));
+}
+
+}  // namespace
