@@ -56,13 +56,14 @@ TEST(LayoutRun, ListingGoesToTheNextFreeTemporaryName) {
   EXPECT_EQ(first.exitCode, 0) << first.output;
   EXPECT_EQ(ReadFile(folder / "TMP1.$$$"), listing);
 
-  WriteFile(folder / "lay.txt", "Name,10,L\n");
+  WriteFile(folder / "lay.txt", "Name,10,L\nRest,13,L,N\n");
   RunResult second = RunKolverta({"in.txt", "lay.txt", "/l", "/v-", "/wtwo"}, folder.path());
   EXPECT_EQ(second.exitCode, 0) << second.output;
   EXPECT_EQ(ReadFile(folder / "TMP1.$$$"), listing);
   EXPECT_EQ(ReadFile(folder / "TMP2.$$$"),
             "Start_Col   End_Col   Description\r\n"
-            "        1        10   Name\r\n");
+            "        1        10   Name\r\n"
+            "       11        23   Rest\r\n");
   EXPECT_EQ(ListFolder(folder.path()),
             (std::vector<std::string>{"TMP1.$$$", "TMP2.$$$", "in.txt", "lay.txt", "one.WK1", "two.WK1"}));
 }
