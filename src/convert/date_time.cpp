@@ -29,18 +29,16 @@ bool IsWhiteSpace(char c) {
 // absent, so a group near the end can be shorter or empty.
 std::int16_t ReadGroup(std::string_view text, std::int16_t position, std::size_t size) {
   if (position < 0 || static_cast<std::size_t>(position) >= text.size()) return 0;
-  std::string_view group = text.substr(static_cast<std::size_t>(position), size);
-  std::size_t at = 0;
-  while (at < group.size() && IsWhiteSpace(group[at])) ++at;
+  const char* at = text.data() + position;
+  const char* const end = at + std::min(size, text.size() - static_cast<std::size_t>(position));
+  while (at < end && IsWhiteSpace(*at)) ++at;
   bool negative = false;
-  if (at < group.size() && (group[at] == '+' || group[at] == '-')) {
-    negative = group[at] == '-';
+  if (at < end && (*at == '+' || *at == '-')) {
+    negative = *at == '-';
     ++at;
   }
   int value = 0;
-  for (; at < group.size() && group[at] >= '0' && group[at] <= '9'; ++at) {
-    value = value * 10 + (group[at] - '0');
-  }
+  for (; at < end && *at >= '0' && *at <= '9'; ++at) value = value * 10 + (*at - '0');
   return static_cast<std::int16_t>(negative ? -value : value);
 }
 

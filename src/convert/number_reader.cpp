@@ -25,6 +25,14 @@ bool StartsWith(const char* at, std::size_t length, const char (&word)[4]) {
 // the range of a double, so larger ones are held here.
 constexpr std::int64_t kExponentLimit = 100000;
 
+// Integers of up to 15 digits and the powers of ten up to 10^22 are exact
+// doubles.
+constexpr std::int64_t kExactDigits = 15;
+constexpr std::int64_t kExactPowers = 22;
+constexpr double kPowersOfTen[kExactPowers + 1] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 }  // namespace
 
 std::size_t ReadDecimalNumber(const char* text, std::size_t length, double& value) {
@@ -59,10 +67,14 @@ std::size_t ReadDecimalNumber(const char* text, std::size_t length, double& valu
   std::int64_t digits = 0;
   std::int64_t digitsBeforePoint = -1;  // -1 while no full stop was seen
   std::int64_t firstSignificant = -1;   // index among the digits; -1 while all are 0
+  std::uint64_t leadingValue = 0;       // the digits from the first significant one, while few
   for (; at < length; ++at) {
     char c = text[at];
     if (IsDigit(c)) {
       if (firstSignificant < 0 && c != '0') firstSignificant = digits;
+      if (firstSignificant >= 0 && digits - firstSignificant < kExactDigits) {
+        leadingValue = leadingValue * 10 + static_cast<std::uint64_t>(c - '0');
+      }
       ++digits;
     } else if (c == '.' && digitsBeforePoint < 0) {
       digitsBeforePoint = digits;
@@ -90,6 +102,18 @@ std::size_t ReadDecimalNumber(const char* text, std::size_t length, double& valu
     if (exponentNegative) exponent = -exponent;
   }
   const std::size_t consumed = at;
+
+  // Few digits and a small exponent: the digits and the power of ten are
+  // exact doubles, so one multiplication or division rounds correctly.
+  const std::int64_t significantDigits = firstSignificant < 0 ? 0 : digits - firstSignificant;
+  const std::int64_t scale = exponent - (digits - digitsBeforePoint);
+  if (significantDigits <= kExactDigits && scale >= -kExactPowers && scale <= kExactPowers) {
+    const auto mantissaValue = static_cast<double>(leadingValue);
+    const double magnitude = scale < 0 ? mantissaValue / kPowersOfTen[-scale]
+                                       : mantissaValue * kPowersOfTen[scale];
+    value = negative ? -magnitude : magnitude;
+    return consumed;
+  }
 
   // The unsigned mantissa and its exponent are one span of the text, apart
   // from a bare exponent, which the conversion leaves unread and which is 0.
