@@ -42,8 +42,17 @@ long lastOrderValue = 0;
 // The layout file, opened once per run.
 TextFile layoutFile;
 
+// The blocks ReadLayout holds while it reads, given back when a fault ends
+// the run.
+FieldSpec* fieldsBeingRead = nullptr;
+std::uint8_t* orderMarks = nullptr;
+
 [[noreturn]] void Refuse(const char* message, const std::string& detail, int errorlevel) {
   ReportError(message, detail);
+  ReleaseMemory(orderMarks);
+  ReleaseMemory(fieldsBeingRead);
+  orderMarks = nullptr;
+  fieldsBeingRead = nullptr;
   ExitProcess(errorlevel);
 }
 
@@ -299,7 +308,8 @@ FieldSpec* ReadLayout(const std::string& layoutName, FileTotals& totals) {
   if (!RewindTextFile(file)) Refuse("Error rewinding layout file", "", kExitFileFault);
 
   long kept = fieldCount < kMaxKeptRecords ? fieldCount : kMaxKeptRecords;
-  auto* fields = static_cast<FieldSpec*>(AllocateMemory(static_cast<std::size_t>(kept) * sizeof(FieldSpec)));
+  FieldSpec* fields = fieldsBeingRead =
+      static_cast<FieldSpec*>(AllocateMemory(static_cast<std::size_t>(kept) * sizeof(FieldSpec)));
   if (!fields) Refuse("Memory allocation failed", "", kExitNoMemory);
   std::uninitialized_value_construct_n(fields, kept);
 
@@ -337,7 +347,8 @@ FieldSpec* ReadLayout(const std::string& layoutName, FileTotals& totals) {
   }
 
   // From here on the layout has at most kMaxRecordLength records, all kept.
-  auto* marks = static_cast<std::uint8_t*>(AllocateMemory(static_cast<std::size_t>(includedCount)));
+  std::uint8_t* marks = orderMarks =
+      static_cast<std::uint8_t*>(AllocateMemory(static_cast<std::size_t>(includedCount)));
   if (!marks) Refuse("Memory allocation error", "", kExitNoMemory);
   std::memset(marks, 0, static_cast<std::size_t>(includedCount));
 
@@ -356,6 +367,8 @@ FieldSpec* ReadLayout(const std::string& layoutName, FileTotals& totals) {
     if (marks[mark] == 0) RefuseFile("Order field values must be present for all fields or for no fields");
   }
   ReleaseMemory(marks);
+  orderMarks = nullptr;
+  fieldsBeingRead = nullptr;
 
   totals.recordLength = static_cast<std::int16_t>(recordLength);
   totals.fieldCount = static_cast<std::int16_t>(fieldCount);
