@@ -263,8 +263,9 @@ void ParseLayoutLine(char* record, FieldSpec& field, long recordNumber) {
           RefuseLine(std::string("Invalid order field value ") + token + InRecord(recordNumber));
         }
         lastOrderValue = order;
-        // A value whose column does not fit 16 bits can never be valid; -1
-        // (an order value of 0, refused above) marks it for the order check.
+        // A column beyond 16 bits can never be valid. It is stored as -1,
+        // which no accepted order value gives (0 is refused above), and
+        // ReadLayout reports it with the value as written.
         long column = order - 1;
         field.column = (column < INT16_MIN || column > INT16_MAX) ? -1 : static_cast<std::int16_t>(column);
         break;
