@@ -6,6 +6,8 @@
 // go to the message window is written to standard output as plain text.
 // Callers test `verbose` themselves.
 
+#include "console/console.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -59,3 +61,12 @@ void ShowNormalCursor();
 
 // The exit handler: gives the console cursor its normal shape.
 void RestoreCursor();
+
+// The three window objects of the run's screen, created with the process.
+extern Window parametersWindow;
+extern Window statusWindow;
+extern Window messageWindow;
+
+// Puts the console and the three windows back as they were at start-up,
+// drawing nothing (for the tests).
+void ResetScreen();

@@ -1,0 +1,90 @@
+#include "console/break_dialog.h"
+
+#include "console/console.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "wk1/output.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+constexpr Rect kDialogRect{20, 7, 60, 17};
+constexpr Attribute kDialogAttribute = 0x43;  // cyan on red
+constexpr Attribute kBlankAttribute = 0x0F;   // white on black
+constexpr const char* kInterruptText = "User ctrl-break interrupt";
+constexpr const char* kQuestionText = "Cancel processing? (Y/N): ";
+
+bool IsYes(int key) {
+  return key != kNoKey && std::toupper(key) == 'Y';
+}
+
+bool DrawsScreen() {
+  Display display = CurrentDisplay();
+  return display == Display::kTerminal || display == Display::kGridOnly;
+}
+
+// The end of a confirmed cancel: the screen blanked, the worksheet gone, the
+// cursor and the terminal as they were found. The process ends after this.
+int Cancel(Window& dialog) {
+  if (DrawsScreen()) {
+    ReturnScreen();
+    PlaceWindow(dialog, kWholeScreen);
+    SetWindowAttribute(dialog, kBlankAttribute);
+    ClearWindow(dialog);
+  }
+  AbortOutput(worksheet);
+  if (DrawsScreen()) SetConsoleCursorShape(CursorShape::kNormal);
+  ReleaseWindow(dialog);
+  RestoreTerminal();
+  return 0;
+}
+
+// Without a screen the question is asked in plain text.
+int AskInPlainText() {
+  std::fputs("\nUser ctrl-break interrupt\nCancel processing? (Y/N): ", stdout);
+  int key = ReadKey();
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  if (IsYes(key)) {
+    AbortOutput(worksheet);
+    RestoreTerminal();
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int OnCtrlBreak() {
+  Window dialog;
+  // With no keyboard to ask, a break is a confirmed cancel.
+  if (!StdinIsTerminal()) return Cancel(dialog);
+  if (!DrawsScreen()) return AskInPlainText();
+
+  // Over the user's own text the dialog takes a screen of its own, so that
+  // the text comes back untouched.
+  BorrowScreen();
+  Window before = console.active;
+  PlaceWindow(dialog, kDialogRect);
+  Cell saved[RectWidth(kDialogRect) * RectHeight(kDialogRect)];
+  SaveScreenRect(kDialogRect, saved);
+  SetWindowAttribute(dialog, kDialogAttribute);
+  ClearWindow(dialog);
+  MoveWindowCursor(dialog, 7, 4);
+  WriteWindowText(dialog, kInterruptText);
+  MoveWindowCursor(dialog, 7, 6);
+  WriteWindowText(dialog, kQuestionText);
+
+  if (IsYes(ReadKey())) return Cancel(dialog);
+
+  RestoreScreenRect(kDialogRect, saved);
+  ReleaseWindow(dialog);
+  // No window is current now; the next operation on a window puts that
+  // window's state back. Until then the cursor shows where it was.
+  console.active = before;
+  DrawConsole();
+  ReturnScreen();
+  return 1;
+}

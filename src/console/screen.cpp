@@ -1,0 +1,241 @@
+#include "console/screen.h"
+
+#include "driver/options.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "platform/terminal.h"
+
+#include <cstdio>
+
+Window parametersWindow;
+Window statusWindow;
+Window messageWindow;
+
+namespace {
+
+constexpr Rect kParametersRect{5, 2, 75, 10};
+constexpr Rect kStatusRect{20, 12, 60, 18};
+constexpr Rect kMessageRect{5, 20, 75, 24};
+
+constexpr Attribute kPanelAttribute = 0x71;  // blue on light grey
+constexpr Attribute kTitleAttribute = 0x31;  // blue on cyan
+
+constexpr std::size_t kPathLimit = 20;
+
+// Display texts of the settings, by their codes; the last entry of each table
+// is the text of every other code.
+template <typename Code>
+struct CodeText {
+  Code code;
+  const char* text;
+};
+
+constexpr CodeText<char> kAlignments[] = {{'"', "RIGHT"}, {'\'', "LEFT"}, {'^', "CENTERED"}};
+constexpr CodeText<std::uint8_t> kDateFormats[] = {{2, "dd-Mon-yy"}, {3, "dd-Mon"}, {4, "Mon-yy"}};
+constexpr CodeText<std::uint8_t> kTimeFormats[] = {{7, "h:m:s AM"}, {8, "h:m AM"}};
+constexpr CodeText<std::uint8_t> kNumberFormats[] = {
+    {0x00, "FIXED"}, {0x10, "SCIENTIFIC"}, {0x20, "CURRENCY"}, {0x30, "PERCENT"}, {0x40, "PUNCTUATED"}};
+
+template <typename Code, std::size_t N>
+const char* TextOf(const CodeText<Code> (&table)[N], Code code) {
+  for (const auto& entry : table) {
+    if (entry.code == code) return entry.text;
+  }
+  return table[N - 1].text;
+}
+
+// One line of the parameters panel: a label and its value on the left, a
+// label and its value on the right.
+struct ParameterLine {
+  const char* leftLabel;
+  std::string leftValue;
+  const char* rightLabel;
+  std::string rightValue;
+};
+
+constexpr int kLabelColumns[] = {2, 16, 41, 60};
+
+bool ScreenShown() {
+  Display display = CurrentDisplay();
+  return display == Display::kTerminal || display == Display::kGridOnly;
+}
+
+// Plain text on standard output, for a run without a screen; remembers
+// whether the last character ended a line.
+bool plainWritten = false;
+bool plainLineEnded = true;
+
+void WritePlain(std::string_view text) {
+  PollBreak();
+  if (text.empty()) return;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  plainWritten = true;
+  plainLineEnded = text.back() == '\n';
+}
+
+void WriteAt(Window& window, int x, int y, std::string_view text) {
+  MoveWindowCursor(window, x, y);
+  WriteWindowText(window, text);
+}
+
+}  // namespace
+
+void ShowParameters(std::int16_t rows, std::int16_t fields, std::int16_t includedFields) {
+  if (!ScreenShown()) return;
+  const ParameterLine lines[] = {
+      {"Input File: ", ShortenPath(options.inputName, kPathLimit), "Label Alignment: ",
+       TextOf(kAlignments, options.labelPrefix)},
+      {"Output File: ", ShortenPath(options.outputName, kPathLimit), "Date Format: ",
+       TextOf(kDateFormats, options.dateFormat)},
+      {"Layout File: ", ShortenPath(options.layoutName, kPathLimit), "Time Format: ",
+       TextOf(kTimeFormats, options.timeFormat)},
+      {"Rows: ", std::to_string(rows), "Number Format: ", TextOf(kNumberFormats, options.numberFormat)},
+      {"Fields: ", std::to_string(fields), "Incl Titles: ", options.titles == 1 ? "YES" : "NO"},
+      {"Incl Fields: ", std::to_string(includedFields), "Century minimum: ",
+       std::to_string(options.centuryMin)},
+  };
+
+  Window& window = parametersWindow;
+  PlaceWindow(window, kWholeScreen);
+  ClearWindow(window);
+  PlaceWindow(window, kParametersRect);
+  SetWindowAttribute(window, kPanelAttribute);
+  ClearWindow(window);
+
+  MoveWindowCursor(window, 1, 1);
+  SetWindowAttribute(window, kTitleAttribute);
+  ClearToEndOfLine(window);
+  WriteAt(window, 2, 1, kProgramTitle);
+
+  MoveWindowCursor(window, 2, 2);
+  SetWindowAttribute(window, kPanelAttribute);
+  WriteWindowText(window, "Parameters: ");
+  WriteAt(window, 41, 2, "Defaults: ");
+  WriteAt(window, 2, 3, "--------------------------");
+  WriteAt(window, 41, 3, "-----------------------------");
+
+  int y = 4;
+  for (const ParameterLine& line : lines) {
+    const std::string_view texts[] = {line.leftLabel, line.leftValue, line.rightLabel, line.rightValue};
+    for (int item = 0; item < 4; ++item) WriteAt(window, kLabelColumns[item], y, texts[item]);
+    ++y;
+  }
+}
+
+void ShowStatusPanel(std::int16_t totalRows) {
+  if (!ScreenShown()) return;
+  Window& window = statusWindow;
+  PlaceWindow(window, kStatusRect);
+  SetWindowAttribute(window, kPanelAttribute);
+  ClearWindow(window);
+  WriteAt(window, 10, 2, "Status: ");
+  WriteAt(window, 10, 4, "Current Row: ");
+  WriteAt(window, 10, 6, "Total Rows: ");
+  MoveWindowCursor(window, 24, 6);
+  WriteWindowNumber(window, totalRows);
+  SetWindowCursorShape(window, CursorShape::kHidden);
+}
+
+void OpenMessageWindow() {
+  if (!ScreenShown()) return;
+  PlaceWindow(messageWindow, kMessageRect);
+}
+
+void ShowStatusWord(std::string_view word, int column) {
+  if (!ScreenShown()) return;
+  WriteAt(statusWindow, column, 2, word);
+  ClearToEndOfLine(statusWindow);
+}
+
+void ShowCurrentRow(std::int16_t row) {
+  if (!ScreenShown()) return;
+  MoveWindowCursor(statusWindow, 24, 4);
+  WriteWindowNumber(statusWindow, row);
+}
+
+void WriteMessage(std::string_view text) {
+  if (ScreenShown()) {
+    WriteWindowText(messageWindow, text);
+  } else {
+    WritePlain(text);
+  }
+}
+
+void WriteMessageNumber(std::int16_t number) {
+  WriteMessage(std::to_string(number));
+}
+
+void ClearMessageWindow() {
+  if (ScreenShown()) {
+    ClearWindow(messageWindow);
+  } else if (plainWritten && !plainLineEnded) {
+    // As plain text the window's fresh start is a fresh line.
+    WritePlain("\n");
+  }
+}
+
+void MoveMessageCursor(int x, int y) {
+  if (ScreenShown()) MoveWindowCursor(messageWindow, x, y);
+}
+
+int ReadKeyInMessageWindow() {
+  if (!ScreenShown()) {
+    int key = ReadKeyWithEcho();
+    if (key != kNoKey) {
+      plainWritten = true;
+      plainLineEnded = key == '\n';
+    }
+    return key;
+  }
+  int key = ReadKey();
+  // Only a printable key is echoed: the window shows what it was typed in.
+  if (key >= 0x20 && key < 0x7F) WriteWindowText(messageWindow, std::string(1, static_cast<char>(key)));
+  return key;
+}
+
+std::string ShortenPath(const std::string& path, std::size_t limit) {
+  if (path.size() < limit) return path;
+  std::size_t kept = limit > 3 ? limit - 3 : 0;
+  std::string shown = "..";
+  shown.append(path, path.size() - kept, kept);
+  if (limit < 3) shown.resize(limit > 0 ? limit - 1 : 0);
+  return shown;
+}
+
+void HideCursor() {
+  if (CurrentDisplay() == Display::kTerminal) SetConsoleCursorShape(CursorShape::kHidden);
+}
+
+void ShowSpinner(char character) {
+  if (CurrentDisplay() != Display::kTerminal) return;
+  PollBreak();
+  const char text[] = {character, '\r'};
+  std::fwrite(text, 1, sizeof text, stdout);
+  std::fflush(stdout);
+}
+
+void ShowNormalCursor() {
+  if (CurrentDisplay() == Display::kTerminal) SetConsoleCursorShape(CursorShape::kNormal);
+}
+
+void RestoreCursor() {
+  Display display = console.display;
+  if (display == Display::kTerminal) {
+    LeaveConsole();
+  } else if (display == Display::kPlainText && plainWritten && !plainLineEnded &&
+             StdoutIsTerminal()) {
+    // The prompt that follows starts on a line of its own.
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+}
+
+void ResetScreen() {
+  ResetConsole();
+  parametersWindow = Window{};
+  statusWindow = Window{};
+  messageWindow = Window{};
+  plainWritten = false;
+  plainLineEnded = true;
+}
