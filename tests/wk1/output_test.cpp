@@ -80,7 +80,6 @@ std::vector<std::size_t> StepEnds(const std::vector<WriteStep>& steps) {
 
 class WorksheetFailureDeathTest : public ::testing::Test {
  protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
   OptionsGuard guard;
   TempFolder folder;
   std::string name = folder / "out.wk1";
