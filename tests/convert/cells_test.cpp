@@ -2,6 +2,8 @@
 
 #include "convert/label_number.h"
 
+#include "console/console.h"
+#include "console/screen.h"
 #include "driver/options.h"
 #include "platform/memory.h"
 #include "support/run.h"
@@ -34,6 +36,19 @@ std::map<std::pair<int, int>, Wk1Cell> ConvertedCells(const std::function<void(W
   EXPECT_TRUE(records.has_value());
   return records ? Wk1Cells(*records) : std::map<std::pair<int, int>, Wk1Cell>{};
 }
+
+// Messages go to standard output as plain text during the test, whatever
+// standard output is, and the screen is left as it was found.
+class PlainTextScreen {
+ public:
+  PlainTextScreen() {
+    ResetScreen();
+    SetDisplay(Display::kPlainText);
+  }
+  ~PlainTextScreen() { ResetScreen(); }
+  PlainTextScreen(const PlainTextScreen&) = delete;
+  PlainTextScreen& operator=(const PlainTextScreen&) = delete;
+};
 
 struct NumberCase {
   const char* text;
@@ -120,6 +135,7 @@ TEST(NumberCell, ReadsNoFurtherThanTheWidth) {
 TEST(NumberCell, ShowsTheColumnOfAnInvalidNumber) {
   OptionsGuard guard;
   options.verbose = 1;
+  PlainTextScreen screen;
   testing::internal::CaptureStdout();
   auto cells = ConvertedCells([](Wk1Output& out) { WriteNumberCell(out, "12 ", 3, 0, 4, 2); });
   std::fflush(stdout);
@@ -132,6 +148,7 @@ TEST(NumberCell, ShowsTheColumnOfAnInvalidNumber) {
 TEST(NumberCell, ShowsNothingWhenMessagesAreOff) {
   OptionsGuard guard;
   options.verbose = 0;
+  PlainTextScreen screen;
   testing::internal::CaptureStdout();
   ConvertedCells([](Wk1Output& out) { WriteNumberCell(out, "12 ", 3, 0, 4, 2); });
   std::fflush(stdout);

@@ -2,6 +2,8 @@
 
 #include "convert/date_time.h"
 
+#include "console/console.h"
+#include "console/screen.h"
 #include "driver/options.h"
 #include "layout/layout.h"
 #include "support/run.h"
@@ -29,6 +31,19 @@ std::map<std::pair<int, int>, Wk1Cell> ConvertedCells(const std::function<void(W
   EXPECT_TRUE(records.has_value());
   return records ? Wk1Cells(*records) : std::map<std::pair<int, int>, Wk1Cell>{};
 }
+
+// Messages go to standard output as plain text during the test, whatever
+// standard output is, and the screen is left as it was found.
+class PlainTextScreen {
+ public:
+  PlainTextScreen() {
+    ResetScreen();
+    SetDisplay(Display::kPlainText);
+  }
+  ~PlainTextScreen() { ResetScreen(); }
+  PlainTextScreen(const PlainTextScreen&) = delete;
+  PlainTextScreen& operator=(const PlainTextScreen&) = delete;
+};
 
 // The date layouts of the patterns m/d/y, d.m.yy, d/m and m/y.
 constexpr DateLayout kMonthDayYear{0, 3, 0, 6, 0};
@@ -293,6 +308,7 @@ TEST(TimeCell, CarriesTheTimeFormatInValidAndErrorCells) {
 TEST(DateTimeCell, ShowTheColumnOfAnInvalidValue) {
   OptionsGuard guard;
   options.verbose = 1;
+  PlainTextScreen screen;
   testing::internal::CaptureStdout();
   auto cells = ConvertedCells([](Wk1Output& out) {
     WriteDateCell(out, "02/30/99", 8, kMonthDayYear, 1, 4);
