@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {}, 252, {}},
         ConversionCase{"VeryLongLine", kThreeFives, std::string(100000, 'x') + "\n", {}, 252, {}},
         ConversionCase{"CarriageReturnsAreDropped", kThreeFives, "aa\rbbb\r\nccccc\r\n", {"/t-"}, 0,
-                       {{{0, 0}, "'aabbb"}, {{0, 1}, "'ccccc"}}},
+                       {{{0, 0}, "'aabbb"}, {{1, 0}, "'"}, {{0, 1}, "'ccccc"}, {{1, 1}, "'"}}},
         ConversionCase{"CtrlZEndsTheInput", kThreeFives, "one\ntwo\x1Athree\nfour\n", {"/t-"}, 0,
                        {{{0, 0}, "'one"}, {{0, 1}, "'two"}}},
         ConversionCase{"LabelPrefixes", "A,3,L\n", "abc\n", {"/t-", "/flr"}, 0, {{{0, 0}, "\"abc"}}},
