@@ -261,7 +261,12 @@ void SetWindowCursorShape(Window& window, CursorShape shape) {
 }
 
 void ReleaseWindow(Window& window) {
-  if (console.current == &window) console.current = nullptr;
+  if (console.current != &window) return;
+  window.rect = console.active.rect;
+  window.attribute = console.active.attribute;
+  window.x = console.active.x;
+  window.y = console.active.y;
+  console.current = nullptr;
 }
 
 void SetConsoleCursorShape(CursorShape shape) {
