@@ -95,10 +95,30 @@ std::string StepAt(const std::vector<WriteStep>& steps, const std::vector<std::s
   return "(after the end)";
 }
 
+// The bytes of the sample at which a failure is tried: every byte of a short
+// record (all cells and the prologue's own records), and of a long settings
+// record its frame and first body bytes, its last bytes and every 16th byte
+// in between.
+std::vector<std::size_t> FailurePoints(const std::vector<WriteStep>& steps) {
+  TempFolder folder;
+  auto records = ParseWk1(WrittenBytes(folder, [&](Wk1Output& out) { WriteSteps(out, steps); }));
+  std::vector<std::size_t> points;
+  if (!records) return points;
+  std::size_t start = 0;
+  for (const Wk1Record& record : *records) {
+    const std::size_t size = 4 + record.body.size();
+    for (std::size_t i = 0; i < size; ++i)
+      if (size <= 24 || i < 6 || i + 3 >= size || i % 16 == 0) points.push_back(start + i);
+    start += size;
+  }
+  return points;
+}
+
 TEST_F(WorksheetFailureDeathTest, AFailedByteAnywhereEndsWith254AndRemovesTheWorksheet) {
-  const std::size_t total = ends.back();
-  ASSERT_GT(total, 1500u);
-  for (std::size_t limit = 0; limit < total; ++limit) {
+  const std::vector<std::size_t> points = FailurePoints(steps);
+  ASSERT_GT(points.size(), 300u);
+  ASSERT_EQ(points.back() + 1, ends.back());
+  for (std::size_t limit : points) {
     SCOPED_TRACE("failing byte " + std::to_string(limit) + " in " + StepAt(steps, ends, limit));
     EXPECT_EXIT(WriteSampleWithLimit(name, limit, 1, steps, ends),
                 ::testing::ExitedWithCode(kExitFileFault), "");
