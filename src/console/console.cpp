@@ -131,12 +131,17 @@ void DrawCells() {
   if (drawing.clearPending) {
     TerminalSetColours(TerminalColours(drawing.clearAttribute));
     TerminalClearScreen();
+    // Not every terminal blanks in the colours selected: blanks in colours
+    // of the program's own are drawn cell by cell as well.
+    bool exact = drawing.clearAttribute == kStartupAttribute;
     for (int line = 0; line < kScreenLines; ++line) {
       for (int column = 0; column < kScreenColumns; ++column) {
         drawing.drawn[line][column] = Cell{' ', drawing.clearAttribute};
-        drawing.known[line][column] = true;
+        drawing.known[line][column] = exact;
+        if (!exact) drawing.dirty[line][column] = true;
       }
     }
+    if (!exact) drawing.anyDirty = true;
     drawing.clearPending = false;
   }
   if (!drawing.anyDirty) return;
