@@ -23,6 +23,10 @@ bool IsWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 // The digit group of `size` characters at `position`, read like a plain
 // integer: leading white space, one sign, digits up to the first other
 // character; no digits read as 0. Characters beyond the end of the text are
@@ -31,6 +35,10 @@ std::int16_t ReadGroup(std::string_view text, std::int16_t position, std::size_t
   if (position < 0 || static_cast<std::size_t>(position) >= text.size()) return 0;
   const char* at = text.data() + position;
   const char* const end = at + std::min(size, text.size() - static_cast<std::size_t>(position));
+  // Most groups are plain digits.
+  if (end - at == 2 && IsDigit(at[0]) && IsDigit(at[1])) {
+    return static_cast<std::int16_t>((at[0] - '0') * 10 + (at[1] - '0'));
+  }
   while (at < end && IsWhiteSpace(*at)) ++at;
   bool negative = false;
   if (at < end && (*at == '+' || *at == '-')) {
@@ -38,7 +46,7 @@ std::int16_t ReadGroup(std::string_view text, std::int16_t position, std::size_t
     ++at;
   }
   int value = 0;
-  for (; at < end && *at >= '0' && *at <= '9'; ++at) value = value * 10 + (*at - '0');
+  for (; at < end && IsDigit(*at); ++at) value = value * 10 + (*at - '0');
   return static_cast<std::int16_t>(negative ? -value : value);
 }
 
@@ -91,7 +99,10 @@ void RejectField(Wk1Output& out, const char* message, std::uint8_t format, std::
 
 // True when the text carries the afternoon mark, "pm" or "PM".
 bool HasAfternoonMark(std::string_view text) {
-  return text.find("pm") != std::string_view::npos || text.find("PM") != std::string_view::npos;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if ((text[i - 1] == 'p' && text[i] == 'm') || (text[i - 1] == 'P' && text[i] == 'M')) return true;
+  }
+  return false;
 }
 
 }  // namespace

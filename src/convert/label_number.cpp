@@ -63,7 +63,7 @@ void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width,
     ReleaseMemory(copy);
     return;
   }
-  const bool hasPoint = std::memchr(copy, '.', length) != nullptr;
+  const bool hasPoint = std::find(copy, copy + length, '.') != copy + length;
   double value = 0;
   if (ReadDecimalNumber(copy, length, value) != length) {
     ReleaseMemory(copy);

@@ -60,30 +60,39 @@ std::size_t ReadDecimalNumber(const char* text, std::size_t length, double& valu
     }
   }
 
-  // The mantissa: digits with at most one full stop. Where its first
-  // significant digit stands tells an overflow from an underflow when the
-  // value is out of range.
+  // The mantissa: digits with at most one full stop. Its leading zeros carry
+  // no value; the digits from the first other one are gathered into
+  // leadingValue, which is only used while they are few enough to be exact.
   const char* const mantissa = text + at;
-  std::int64_t digits = 0;
-  std::int64_t digitsBeforePoint = -1;  // -1 while no full stop was seen
-  std::int64_t firstSignificant = -1;   // index among the digits; -1 while all are 0
-  std::uint64_t leadingValue = 0;       // the digits from the first significant one, while few
-  for (; at < length; ++at) {
-    char c = text[at];
-    if (IsDigit(c)) {
-      if (firstSignificant < 0 && c != '0') firstSignificant = digits;
-      if (firstSignificant >= 0 && digits - firstSignificant < kExactDigits) {
-        leadingValue = leadingValue * 10 + static_cast<std::uint64_t>(c - '0');
-      }
-      ++digits;
-    } else if (c == '.' && digitsBeforePoint < 0) {
-      digitsBeforePoint = digits;
-    } else {
-      break;
+  const char* const end = text + length;
+  const char* next = mantissa;
+  std::uint64_t leadingValue = 0;
+  auto gatherDigits = [&] {
+    for (unsigned digit; next < end && (digit = static_cast<unsigned char>(*next) - '0') <= 9; ++next) {
+      leadingValue = leadingValue * 10 + digit;
     }
+  };
+  while (next < end && *next == '0') ++next;
+  const char* significantStart = next;
+  gatherDigits();
+  std::int64_t digitsBeforePoint = next - mantissa;
+  std::int64_t significantDigits = next - significantStart;
+  std::int64_t digits = digitsBeforePoint;
+  if (next < end && *next == '.') {
+    const char* fraction = ++next;
+    if (significantDigits == 0) {
+      while (next < end && *next == '0') ++next;
+    }
+    significantStart = next;
+    gatherDigits();
+    significantDigits += next - significantStart;
+    digits += next - fraction;
   }
+  at = static_cast<std::size_t>(next - text);
   if (digits == 0) return 0;
-  if (digitsBeforePoint < 0) digitsBeforePoint = digits;
+  // Where the first significant digit stands tells an overflow from an
+  // underflow when the value is out of range.
+  const std::int64_t firstSignificant = significantDigits > 0 ? digits - significantDigits : -1;
   const char* const mantissaEnd = text + at;
 
   // The exponent: E or e, an optional sign, digits. The E and its sign are
@@ -105,7 +114,6 @@ std::size_t ReadDecimalNumber(const char* text, std::size_t length, double& valu
 
   // Few digits and a small exponent: the digits and the power of ten are
   // exact doubles, so one multiplication or division rounds correctly.
-  const std::int64_t significantDigits = firstSignificant < 0 ? 0 : digits - firstSignificant;
   const std::int64_t scale = exponent - (digits - digitsBeforePoint);
   if (significantDigits <= kExactDigits && scale >= -kExactPowers && scale <= kExactPowers) {
     const auto mantissaValue = static_cast<double>(leadingValue);

@@ -1,17 +1,48 @@
 #include "platform/memory.h"
 
 #include <cstdlib>
+#include <cstddef>
 
 namespace {
+
 long allocationsUntilFailure = 0;
-}
+
+// Small blocks are taken and given back once per number field, millions of
+// times a run; the last small block given back is kept for the next request
+// instead of going back to the heap. Every block carries its capacity in a
+// header so that a kept block is only handed out when it is large enough.
+constexpr std::size_t kSmallBlock = 256;
+
+struct alignas(std::max_align_t) BlockHeader {
+  std::size_t capacity;
+};
+
+BlockHeader* keptBlock = nullptr;
+
+}  // namespace
 
 void* AllocateMemory(std::size_t size) {
   if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) return nullptr;
-  return std::malloc(size == 0 ? 1 : size);
+  if (size <= kSmallBlock && keptBlock) {
+    BlockHeader* block = keptBlock;
+    keptBlock = nullptr;
+    return block + 1;
+  }
+  std::size_t capacity = size <= kSmallBlock ? kSmallBlock : size;
+  if (capacity > static_cast<std::size_t>(-1) - sizeof(BlockHeader)) return nullptr;
+  auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + capacity));
+  if (!block) return nullptr;
+  block->capacity = capacity;
+  return block + 1;
 }
 
-void ReleaseMemory(void* block) {
+void ReleaseMemory(void* memory) {
+  if (!memory) return;
+  BlockHeader* block = static_cast<BlockHeader*>(memory) - 1;
+  if (block->capacity == kSmallBlock && !keptBlock) {
+    keptBlock = block;
+    return;
+  }
   std::free(block);
 }
 

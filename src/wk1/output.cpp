@@ -23,6 +23,11 @@ void FlushOutput(Wk1Output& out) {
   out.used = 0;
 }
 
+void SendFullBuffer(Wk1Output& out) {
+  FlushOutput(out);
+  if (out.failed) FailOutput(out);
+}
+
 void FailOutput(Wk1Output& out) {
   if (options.verbose) {
     ShowStatusWord("Error - File I/O");

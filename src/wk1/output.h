@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string>
 
+// A byte of the worksheet. Being no character type, it cannot alias the
+// counters below, so a run of putByte calls keeps them in registers.
+enum class Octet : std::uint8_t {};
+
 struct Wk1Output {
   OutputFile file;
   bool open = false;
@@ -16,7 +20,7 @@ struct Wk1Output {
   std::size_t used = 0;         // bytes waiting in the buffer
   std::size_t capacity = sizeof buffer;  // bytes gathered before a transfer, 1 to sizeof buffer
                                          // (tests lower it to make every byte a transfer)
-  unsigned char buffer[1 << 16];
+  Octet buffer[1 << 16];
 };
 
 // The run's worksheet, where the break dialog and the signal handling find it.
@@ -30,17 +34,19 @@ bool OpenOutput(Wk1Output& out, const std::string& name);
 // Sends the buffered bytes to the file; notes a failure in `failed`.
 void FlushOutput(Wk1Output& out);
 
+// Sends the full buffer and applies the failure test: the slow path of
+// putByte, kept out of line so that the common path stays a store and a
+// compare.
+void SendFullBuffer(Wk1Output& out);
+
 // Reports a failed transfer, removes the worksheet and ends the run with 254.
 [[noreturn]] void FailOutput(Wk1Output& out);
 
 // Writes one byte. The buffer is sent as soon as it is full, so the putByte
 // that fills it is the one that notices a failed transfer.
 inline void putByte(std::uint8_t value, Wk1Output& out) {
-  out.buffer[out.used++] = value;
-  if (out.used >= out.capacity) {
-    FlushOutput(out);
-    if (out.failed) FailOutput(out);
-  }
+  out.buffer[out.used++] = static_cast<Octet>(value);
+  if (out.used >= out.capacity) [[unlikely]] SendFullBuffer(out);
 }
 
 // Writes a 16-bit word, low byte first.
