@@ -27,18 +27,10 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The digit group of `size` characters at `position`, read like a plain
-// integer: leading white space, one sign, digits up to the first other
-// character; no digits read as 0. Characters beyond the end of the text are
-// absent, so a group near the end can be shorter or empty.
-std::int16_t ReadGroup(std::string_view text, std::int16_t position, std::size_t size) {
-  if (position < 0 || static_cast<std::size_t>(position) >= text.size()) return 0;
-  const char* at = text.data() + position;
-  const char* const end = at + std::min(size, text.size() - static_cast<std::size_t>(position));
-  // Most groups are plain digits.
-  if (end - at == 2 && IsDigit(at[0]) && IsDigit(at[1])) {
-    return static_cast<std::int16_t>((at[0] - '0') * 10 + (at[1] - '0'));
-  }
+// A digit group that is not simply two digits, read like a plain integer:
+// leading white space, one sign, digits up to the first other character; no
+// digits read as 0.
+std::int16_t ReadIrregularGroup(const char* at, const char* end) {
   while (at < end && IsWhiteSpace(*at)) ++at;
   bool negative = false;
   if (at < end && (*at == '+' || *at == '-')) {
@@ -48,6 +40,20 @@ std::int16_t ReadGroup(std::string_view text, std::int16_t position, std::size_t
   int value = 0;
   for (; at < end && IsDigit(*at); ++at) value = value * 10 + (*at - '0');
   return static_cast<std::int16_t>(negative ? -value : value);
+}
+
+// The digit group of `size` characters at `position`. Characters beyond the
+// end of the text are absent, so a group near the end can be shorter or
+// empty.
+inline std::int16_t ReadGroup(std::string_view text, std::int16_t position, std::size_t size) {
+  const auto start = static_cast<std::size_t>(position);
+  if (position < 0 || start >= text.size()) return 0;
+  const char* at = text.data() + start;
+  const std::size_t available = std::min(size, text.size() - start);
+  if (available == 2 && IsDigit(at[0]) && IsDigit(at[1])) {
+    return static_cast<std::int16_t>((at[0] - '0') * 10 + (at[1] - '0'));
+  }
+  return ReadIrregularGroup(at, at + available);
 }
 
 // The year group as years since 1900: four characters less 1900 for a
