@@ -3,7 +3,6 @@
 #include "platform/process.h"
 #include "platform/terminal.h"
 
-#include <string>
 
 Console console;
 
@@ -20,7 +19,13 @@ struct Drawing {
   Attribute clearAttribute = kStartupAttribute;
   bool owned = false;
   bool borrowed = false;
+  int cursorColumn = 0;  // where the terminal's cursor is; 0 when not known
+  int cursorLine = 0;
 };
+
+// Unchanged cells between two changed ones on a line are sent along when that
+// is shorter than moving the cursor over them.
+constexpr int kLongestBridge = 6;
 
 Drawing drawing;
 
@@ -127,10 +132,41 @@ bool NeedsDrawing(int line, int column) {
          (!drawing.known[line][column] || !(drawing.drawn[line][column] == console.cells[line][column]));
 }
 
+// The first column from `column` on that needs drawing, within the bridge's
+// reach and across cells that are known to be shown as they are; -1 if none.
+int NextWithinBridge(int line, int column) {
+  for (int next = column; next < kScreenColumns && next < column + kLongestBridge; ++next) {
+    if (NeedsDrawing(line, next)) return next;
+    if (!drawing.known[line][next]) return -1;
+  }
+  return -1;
+}
+
+void MoveTerminalCursor(int column, int line) {
+  if (column == drawing.cursorColumn && line == drawing.cursorLine) return;
+  TerminalMoveCursor(column, line);
+  drawing.cursorColumn = column;
+  drawing.cursorLine = line;
+}
+
+void DrawCell(int line, int column) {
+  const Cell& cell = console.cells[line][column];
+  TerminalSetColours(TerminalColours(cell.attribute));
+  const char shown[] = {DrawableCharacter(cell.character)};
+  TerminalWrite(std::string_view(shown, 1));
+  drawing.drawn[line][column] = cell;
+  drawing.known[line][column] = true;
+  drawing.dirty[line][column] = false;
+  // After the last column the terminal's cursor waits at the edge.
+  drawing.cursorColumn = column + 2 <= kScreenColumns ? column + 2 : 0;
+}
+
 void DrawCells() {
   if (drawing.clearPending) {
     TerminalSetColours(TerminalColours(drawing.clearAttribute));
     TerminalClearScreen();
+    drawing.cursorColumn = 1;
+    drawing.cursorLine = 1;
     // Not every terminal blanks in the colours selected: blanks in colours
     // of the program's own are drawn cell by cell as well.
     bool exact = drawing.clearAttribute == kStartupAttribute;
@@ -145,7 +181,6 @@ void DrawCells() {
     drawing.clearPending = false;
   }
   if (!drawing.anyDirty) return;
-  std::string run;
   for (int line = 0; line < kScreenLines; ++line) {
     int column = 0;
     while (column < kScreenColumns) {
@@ -153,15 +188,12 @@ void DrawCells() {
         drawing.dirty[line][column++] = false;
         continue;
       }
-      TerminalMoveCursor(column + 1, line + 1);
-      while (column < kScreenColumns && NeedsDrawing(line, column)) {
-        const Cell& cell = console.cells[line][column];
-        TerminalSetColours(TerminalColours(cell.attribute));
-        run.assign(1, DrawableCharacter(cell.character));
-        TerminalWrite(run);
-        drawing.drawn[line][column] = cell;
-        drawing.known[line][column] = true;
-        drawing.dirty[line][column++] = false;
+      MoveTerminalCursor(column + 1, line + 1);
+      for (;;) {
+        DrawCell(line, column++);
+        int next = NextWithinBridge(line, column);
+        if (next < 0) break;
+        while (column < next) DrawCell(line, column++);
       }
     }
   }
@@ -310,7 +342,7 @@ void DrawConsole() {
     if (visible) {
       int width = RectWidth(state.rect);
       int x = state.x > width ? width : state.x;
-      TerminalMoveCursor(state.rect.left + x - 1, state.rect.top + state.y - 1);
+      MoveTerminalCursor(state.rect.left + x - 1, state.rect.top + state.y - 1);
     }
   }
   TerminalShowCursor(visible);
@@ -337,6 +369,8 @@ void BorrowScreen() {
     }
   }
   drawing.borrowed = true;
+  drawing.cursorColumn = 1;
+  drawing.cursorLine = 1;
   MarkAll(true);
   DrawConsole();
 }
@@ -345,6 +379,7 @@ void ReturnScreen() {
   if (!drawing.borrowed) return;
   TerminalLeaveAlternateScreen();
   drawing.borrowed = false;
+  drawing.cursorColumn = 0;
   ForgetDrawn();
   MarkAll(false);
 }
