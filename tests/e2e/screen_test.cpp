@@ -421,6 +421,19 @@ TEST_F(ScreenInTerminal, YInTheDialogBeforeTheWorksheetIsOpenedDeletesNothing) {
   ExpectTerminalRestored(folder, pane);
 }
 
+TEST_F(ScreenInTerminal, AWriteFailureIsShownInTheStatusAndMessageWindows) {
+  WriteSmallRun(folder, 200);
+  // A file-size limit of 512 bytes for the program makes the worksheet's
+  // writes fail.
+  Pane pane(folder, RunScript("in.txt lay.txt)", "(ulimit -f 1; exec "));
+  ASSERT_TRUE(pane.started());
+  ASSERT_EQ(pane.ExitCode(), 254);
+  EXPECT_EQ(pane.TextAt(13, 43, 18), "Error - File I/O  ");
+  EXPECT_EQ(pane.Lines()[20], "    Error writing to file in.WK1");
+  EXPECT_FALSE(PathExists(folder / "in.WK1"));
+  ExpectTerminalRestored(folder, pane);
+}
+
 TEST_F(ScreenInTerminal, RedirectedOutputHoldsPlainTextOnly) {
   WriteSmallRun(folder, 3);
   Pane pane(folder, RunScript("in.txt lay.txt > out.txt"));
