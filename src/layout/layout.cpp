@@ -265,9 +265,10 @@ void ParseLayoutLine(char* record, FieldSpec& field, long recordNumber) {
         lastOrderValue = order;
         // A column beyond 16 bits can never be valid. It is stored as -1,
         // which no accepted order value gives (0 is refused above), and
-        // ReadLayout reports it with the value as written.
-        long column = order - 1;
-        field.column = (column < INT16_MIN || column > INT16_MAX) ? -1 : static_cast<std::int16_t>(column);
+        // ReadLayout reports it with the value as written. The range is
+        // tested on the order value itself, since subtracting 1 from a value
+        // held at the lower limit of a long would overflow.
+        field.column = (order <= INT16_MIN || order > INT16_MAX + 1L) ? -1 : static_cast<std::int16_t>(order - 1);
         break;
       }
       default:

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
@@ -35,6 +36,10 @@ RunResult RunKolverta(const std::vector<std::string>& arguments, const std::stri
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (settings.runAsUser >= 0) {
+      auto id = static_cast<uid_t>(settings.runAsUser);
+      if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(id)) != 0 || setuid(id) != 0) _exit(126);
+    }
     if (chdir(folder.c_str()) != 0) _exit(127);
     if (settings.fileSizeLimit >= 0) {
       struct rlimit limit = {static_cast<rlim_t>(settings.fileSizeLimit),
@@ -96,11 +101,17 @@ RunResult RunKolverta(const std::vector<std::string>& arguments, const std::stri
   close(out[0]);
   close(err[0]);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  result.peakMemoryKiB = usage.ru_maxrss;
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+bool CanRunAsAnotherUser() {
+  return geteuid() == 0;
 }
 
 TempFolder::TempFolder() {

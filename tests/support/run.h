@@ -10,13 +10,23 @@ struct RunResult {
   int signal = 0;       // the signal that ended the process, if any
   std::string output;   // everything written to standard output
   std::string errors;   // everything written to standard error
+  long peakMemoryKiB = 0;  // the child's largest resident set size, in KiB
 };
 
 struct RunSettings {
   std::string standardInput;     // fed to standard input, which is then closed
   long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes for the child; -1 none
   double timeoutSeconds = 120;   // the child is killed after this
+  long runAsUser = -1;           // user and group id the child runs as, which only root
+                                 // can choose (see CanRunAsAnotherUser); -1 the test's own
 };
+
+// The unprivileged user (nobody) for runs that must meet permissions, which
+// root would pass by.
+inline constexpr long kUnprivilegedUser = 65534;
+
+// True when RunSettings.runAsUser can be used: the tests run as root.
+bool CanRunAsAnotherUser();
 
 // Runs build/kolverta with the arguments (argument 0 is supplied) in
 // `folder`, standard input and output being pipes.
