@@ -20,24 +20,27 @@
 
 namespace {
 
-// A run's peak memory includes the resident size the child had at the fork,
-// which is the test process's own; the program's share is what a trivial run
-// does not need.
-long BaselineMemoryKiB() {
-  static long baseline = [] {
-    TempFolder folder;
-    return RunKolverta({"/?"}, folder.path()).peakMemoryKiB;
-  }();
-  return baseline;
+RunSettings Bounded() {
+  RunSettings settings;
+  settings.timeoutSeconds = 30;
+  return settings;
 }
 
 // Hostile inputs are read through fixed buffers: whatever their size, the
-// program needs no more than this beyond a trivial run.
+// program needs no more memory than this beyond a trivial run.
 constexpr long kMemoryAllowanceKiB = 8 * 1024;
 
-void ExpectSmallMemory(const RunResult& result) {
-  EXPECT_LT(result.peakMemoryKiB - BaselineMemoryKiB(), kMemoryAllowanceKiB)
-      << "peak " << result.peakMemoryKiB << " KiB, baseline " << BaselineMemoryKiB() << " KiB";
+// Runs the program and expects its peak memory to stay within the
+// allowance. A run's peak starts from the test process's own largest, so the
+// program's share is what a trivial run, started just before, does not
+// reach: a program that held a large input in memory would show.
+RunResult RunInLittleMemory(const std::vector<std::string>& arguments, const TempFolder& folder) {
+  TempFolder elsewhere;
+  const long trivial = RunKolverta({"/?"}, elsewhere.path(), Bounded()).peakMemoryKiB;
+  RunResult result = RunKolverta(arguments, folder.path(), Bounded());
+  EXPECT_LT(result.peakMemoryKiB - trivial, kMemoryAllowanceKiB)
+      << "peak " << result.peakMemoryKiB << " KiB, trivial run " << trivial << " KiB";
+  return result;
 }
 
 // Writes `head`, then `size` bytes of `fill`, in large blocks, without
@@ -68,20 +71,18 @@ TEST(HostileInput, ALayoutOfAHundredThousandLinesFailsInLittleMemory) {
   TempFolder folder;
   WriteFile(folder / "lay.txt", Lines("a,1,L\n", 100000));
   WriteFile(folder / "in.txt", "a\n");
-  RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path());
+  RunResult result = RunInLittleMemory({"in.txt", "lay.txt"}, folder);
   EXPECT_EQ(result.exitCode, 252);
   EXPECT_EQ(result.output, "\nLayout file syntax error\n Maximum record length of 32000 exceeded\n");
-  ExpectSmallMemory(result);
 }
 
 TEST(HostileInput, ALayoutLineOfAMegabyteIsCutIntoRecords) {
   TempFolder folder;
   WriteLargeFile(folder / "lay.txt", "", 'x', 1 << 20);
-  RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path());
+  RunResult result = RunInLittleMemory({"in.txt", "lay.txt"}, folder);
   EXPECT_EQ(result.exitCode, 252);
   EXPECT_EQ(result.output, "\nFile layout syntax error\n Invalid field length or format descriptor in record 1\n");
   EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"lay.txt"}));
-  ExpectSmallMemory(result);
 }
 
 // Found by fuzzing: an order value held at the lower limit of a long once
@@ -135,13 +136,10 @@ TEST(HostileInput, AnInputOfOneHundredMegabyteLineFailsAtOnce) {
   TempFolder folder;
   WriteFile(folder / "lay.txt", "A,5,L\n");
   WriteLargeFile(folder / "in.txt", "", 'x', 100LL << 20);
-  RunSettings settings;
-  settings.timeoutSeconds = 30;
-  RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path(), settings);
+  RunResult result = RunInLittleMemory({"in.txt", "lay.txt"}, folder);
   EXPECT_EQ(result.exitCode, 252);
   EXPECT_EQ(result.output, kScan + kRowLimit + "\nInvalid record length in file in.txt");
   EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.txt", "lay.txt"}));
-  ExpectSmallMemory(result);
 }
 
 // After its first 8192 lines the input is never read: a gigabyte that no
@@ -150,12 +148,9 @@ TEST(HostileInput, AGigabyteInputIsReadNoFurtherThanTheRowLimit) {
   TempFolder folder;
   WriteFile(folder / "lay.txt", "A,5,L\n");
   WriteLargeFile(folder / "in.txt", Lines("abcde\n", 8192), 'x', 1LL << 30);
-  RunSettings settings;
-  settings.timeoutSeconds = 30;
-  RunResult result = RunKolverta({"in.txt", "lay.txt", "/t-"}, folder.path(), settings);
+  RunResult result = RunInLittleMemory({"in.txt", "lay.txt", "/t-"}, folder);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, kScan + kRowLimit + "\nin.WK1 successfully created.");
-  ExpectSmallMemory(result);
   auto cells = Wk1Cells(ParseWk1(ReadFile(folder / "in.WK1")).value());
   EXPECT_EQ(cells.size(), 8192u);
 }

@@ -10,42 +10,50 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 RunResult RunKolverta(const std::vector<std::string>& arguments, const std::string& folder,
                       const RunSettings& settings) {
   int in[2], out[2], err[2];
-  if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe failed");
+  // Close-on-exec, so that a child another thread starts meanwhile does not
+  // hold these pipes open; dup2 gives the child its three without the flag.
+  if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) {
+    throw std::runtime_error("pipe failed");
+  }
   std::vector<std::string> all = {KOLVERTA_BINARY};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
+  const char* directory = folder.c_str();
+  const bool limited = settings.fileSizeLimit >= 0;
+  const struct rlimit limit = {static_cast<rlim_t>(settings.fileSizeLimit),
+                               static_cast<rlim_t>(settings.fileSizeLimit)};
+  const long user = settings.runAsUser;
 
-  pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
+  // The child borrows the test process's memory until it execs, so that a
+  // large test process (a sanitizer's) is not copied for every run; it only
+  // makes system calls on data prepared above.
+  pid_t child = vfork();
+  if (child < 0) throw std::runtime_error("vfork failed");
   if (child == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    if (settings.runAsUser >= 0) {
-      auto id = static_cast<uid_t>(settings.runAsUser);
-      if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(id)) != 0 || setuid(id) != 0) _exit(126);
+    if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) _exit(127);
+    // The raw calls change this child's user alone; the library's would
+    // change it for every thread of the process the child borrows from.
+    if (user >= 0 && (syscall(SYS_setgroups, 0, nullptr) != 0 ||
+                      syscall(SYS_setresgid, user, user, user) != 0 ||
+                      syscall(SYS_setresuid, user, user, user) != 0)) {
+      _exit(126);
     }
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    if (settings.fileSizeLimit >= 0) {
-      struct rlimit limit = {static_cast<rlim_t>(settings.fileSizeLimit),
-                             static_cast<rlim_t>(settings.fileSizeLimit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
+    if (chdir(directory) != 0) _exit(127);
+    if (limited) setrlimit(RLIMIT_FSIZE, &limit);
     execv(argv[0], argv.data());
     _exit(127);
   }

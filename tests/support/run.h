@@ -10,7 +10,9 @@ struct RunResult {
   int signal = 0;       // the signal that ended the process, if any
   std::string output;   // everything written to standard output
   std::string errors;   // everything written to standard error
-  long peakMemoryKiB = 0;  // the child's largest resident set size, in KiB
+  long peakMemoryKiB = 0;  // the child's largest resident set size in KiB; it starts from
+                           // the test process's own largest, whose memory the child
+                           // borrows until it starts the program
 };
 
 struct RunSettings {
