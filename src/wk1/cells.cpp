@@ -38,6 +38,7 @@ void WriteNumberRecord(Wk1Output& out, std::uint8_t format, std::int16_t column,
   WriteCellHeader(out, kOpcodeNumber, 13, format, column, row);
   // The double's bits, least significant byte first, whatever the host's order.
   auto bits = std::bit_cast<std::uint64_t>(value);
+#pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) putByte(static_cast<std::uint8_t>(bits >> (8 * i)), out);
 }
 
