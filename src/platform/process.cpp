@@ -11,6 +11,7 @@
 namespace {
 
 ExitHandler exitHandler = nullptr;
+ExitHook exitHook = nullptr;
 BreakHandler breakHandler = nullptr;
 int breakCancelErrorlevel = 0;
 bool inBreakHandler = false;
@@ -65,7 +66,12 @@ void SetExitHandler(ExitHandler handler) {
 
 void ExitProcess(int errorlevel) {
   std::fflush(stdout);
+  if (exitHook) exitHook(errorlevel);
   std::exit(errorlevel);
+}
+
+void SetExitHook(ExitHook hook) {
+  exitHook = hook;
 }
 
 void InstallBreakHandler(BreakHandler handler, int cancelErrorlevel) {

@@ -12,8 +12,18 @@ using ExitHandler = void (*)();
 void SetExitHandler(ExitHandler handler);
 
 // Ends the process with the errorlevel: the exit handler runs, standard
-// output is flushed and the terminal is restored.
+// output is flushed and the terminal is restored. When an exit hook is set,
+// standard output is flushed and the hook is called instead.
 [[noreturn]] void ExitProcess(int errorlevel);
+
+// Seam for the fuzz harnesses, which run many inputs in one process: the
+// hook gets the errorlevel in place of the end of the process. The hook must
+// not return; a harness's hook throws, and the harness catches the exception
+// and goes on with its next input. Should it return all the same, the
+// process ends as without a hook. Only the fuzzers set one; nullptr (the
+// start) means none.
+using ExitHook = void (*)(int errorlevel);
+void SetExitHook(ExitHook hook);
 
 // The break handler decides what a break does: it returns 0 to end the
 // process, 1 to let the interrupted work go on.

@@ -1,0 +1,66 @@
+// Fuzzes the walk over the command line: arguments separated by NUL bytes
+// either give settings that all lie in their ranges, or are refused with
+// 255.
+
+#include "driver/command_line.h"
+#include "driver/options.h"
+#include "fuzz/harness.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kMaxArguments = 24;
+
+bool EndsWithWk1Extension(const std::string& name) {
+  return name.size() >= 4 && name.compare(name.size() - 4, 4, ".WK1") == 0;
+}
+
+void CheckOptions() {
+  FUZZ_CHECK(options.verbose <= 1 && options.titles <= 1 && options.stopOnInvalid <= 1 &&
+             options.listLayout <= 1);
+  FUZZ_CHECK(options.defaultDay >= 1 && options.defaultDay <= 28);
+  FUZZ_CHECK(options.defaultYear == -1 || (options.defaultYear >= 0 && options.defaultYear <= 199));
+  FUZZ_CHECK(options.centuryMin >= 0 && options.centuryMin <= 99);
+  FUZZ_CHECK(options.dateFormat >= 2 && options.dateFormat <= 4);
+  FUZZ_CHECK(options.timeFormat == 7 || options.timeFormat == 8);
+  FUZZ_CHECK(std::strchr("'^\"", options.labelPrefix) != nullptr && options.labelPrefix != '\0');
+  FUZZ_CHECK(options.numberFormat <= 0x40 && (options.numberFormat & 0x0F) == 0);
+  FUZZ_CHECK(options.outputName.empty() || EndsWithWk1Extension(options.outputName));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  PrepareHarness();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> arguments = {"kolverta"};
+  const char* text = reinterpret_cast<const char*>(data);
+  std::size_t start = 0;
+  for (std::size_t at = 0; at <= size && arguments.size() < kMaxArguments; ++at) {
+    if (at == size || text[at] == '\0') {
+      arguments.emplace_back(text + start, at - start);
+      start = at + 1;
+    }
+  }
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+
+  options = Options();
+  try {
+    ParseCommandLine(static_cast<int>(arguments.size()), argv.data());
+  } catch (const ProcessEnded& ended) {
+    FUZZ_CHECK(ended.errorlevel == 255);
+    return 0;
+  }
+  CheckOptions();
+  return 0;
+}
