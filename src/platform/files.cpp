@@ -6,8 +6,18 @@
 #include <unistd.h>
 
 bool CreateOutputFile(OutputFile& file, const std::string& name) {
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // O_NONBLOCK keeps a FIFO of that name from blocking the open (without a
+  // reader it fails at once); one that opens is refused right after, since a
+  // worksheet cannot be written into a pipe and removed from it on failure.
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || S_ISFIFO(info.st_mode)) {
+    close(fd);
+    return false;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   file.descriptor = fd;
   return true;
 }

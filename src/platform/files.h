@@ -10,7 +10,8 @@ struct OutputFile {
 };
 
 // Creates the file, or cuts an existing one to length 0. False when it cannot
-// be opened for writing (a directory of that name, no permission, ...).
+// be opened for writing (a directory of that name, no permission, ...) or is
+// a FIFO, which is refused without waiting for a reader.
 bool CreateOutputFile(OutputFile& file, const std::string& name);
 
 // Writes all `size` bytes. False when the transfer fails (a full disk, a file

@@ -305,6 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"in", "lay.txt", "/wout"}, kInputUnread, false},
         FileCase{"InputIsUnreadable", [](const TempFolder& f) { MakeUnreadable(f / "in"); },
                  {"in", "lay.txt", "/wout"}, kInputUnread, true},
+        FileCase{"WorksheetIsAFifo", [](const TempFolder& f) { MakeFifo(f / "out.WK1"); },
+                 {"in.txt", "lay.txt", "/wout"}, kScan + "\nCannot open WK1 File out.WK1\n", false},
         FileCase{"WorksheetInAFolderWithoutWritePermission",
                  [](const TempFolder& f) { ASSERT_EQ(mkdir((f / "locked").c_str(), 0555), 0); },
                  {"in.txt", "lay.txt", "/wlocked/out"},
