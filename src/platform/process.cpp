@@ -47,6 +47,15 @@ void OnTerminationSignal(int signalNumber) {
   raise(signalNumber);
 }
 
+// A signal the program was started with ignored stays ignored: a run under
+// nohup must survive the hangup, a background job of a script the Ctrl-C of
+// the foreground.
+void CatchUnlessIgnored(int signalNumber, const struct sigaction& action) {
+  struct sigaction previous {};
+  if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;
+  sigaction(signalNumber, &action, nullptr);
+}
+
 void DrainWakePipe() {
   char bytes[64];
   while (read(wakePipe[0], bytes, sizeof bytes) > 0) {
@@ -87,10 +96,10 @@ void InstallBreakHandler(BreakHandler handler, int cancelErrorlevel) {
   sigemptyset(&action.sa_mask);
   action.sa_handler = OnInterruptSignal;
   action.sa_flags = 0;  // no restart: a wait for a key is woken by the break
-  sigaction(SIGINT, &action, nullptr);
+  CatchUnlessIgnored(SIGINT, action);
   action.sa_handler = OnTerminationSignal;
   sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
+  CatchUnlessIgnored(SIGHUP, action);
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
 }
