@@ -90,6 +90,13 @@ class Pane {
 
   bool started() const { return started_; }
 
+  // Types keys before the program has started (its script waits for the go
+  // file of kAfterTypeAhead), so that the run pauses after its first line.
+  void TypeAhead(const std::string& keys) const {
+    SendKeys(keys);
+    WriteFile(folder_ / "go", "");
+  }
+
   // The text of the pane, one string per line, without trailing blanks.
   std::vector<std::string> Lines() const {
     std::string text = Tmux("capture-pane -p -t 0");
@@ -188,6 +195,9 @@ std::string RunScript(const std::string& arguments, const std::string& beforeRun
   return "trap : INT\n" + beforeRun + "'" KOLVERTA_BINARY "' " + arguments + "\necho \"EXIT=$?\" > rc.tmp\n" +
          "stty -a > stty.txt\nmv rc.tmp rc.txt\nexec sleep 600\n";
 }
+
+// Put before the program in a script: it starts once TypeAhead has typed.
+const std::string kAfterTypeAhead = "while [ ! -e go ]; do sleep 0.02; done; ";
 
 // A layout of two fields and an input of `rows` lines for it.
 void WriteSmallRun(const TempFolder& folder, int rows) {
@@ -290,9 +300,9 @@ TEST_F(ScreenInTerminal, ShowsTheThreePanelsAndTheResult) {
 TEST_F(ScreenInTerminal, AKeyPausesTheRunAndAnyAnswerButYResumesIt) {
   const int rows = 3000;
   WriteSmallRun(folder, rows);
-  Pane pane(folder, RunScript("in.txt lay.txt"));
+  Pane pane(folder, RunScript("in.txt lay.txt", kAfterTypeAhead));
   ASSERT_TRUE(pane.started());
-  pane.SendKeys("x");  // typed ahead: the run pauses after its first line
+  pane.TypeAhead("x");
   ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
   EXPECT_EQ(pane.TextAt(13, 29, 30), "Status:       Paused" + std::string(10, ' '));
   EXPECT_EQ(pane.TextAt(15, 43, 5), "1    ");
@@ -307,9 +317,9 @@ TEST_F(ScreenInTerminal, AKeyPausesTheRunAndAnyAnswerButYResumesIt) {
 
 TEST_F(ScreenInTerminal, YInThePauseCancelsTheRun) {
   WriteSmallRun(folder, 3000);
-  Pane pane(folder, RunScript("in.txt lay.txt"));
+  Pane pane(folder, RunScript("in.txt lay.txt", kAfterTypeAhead));
   ASSERT_TRUE(pane.started());
-  pane.SendKeys("x");
+  pane.TypeAhead("x");
   ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
   pane.SendKeys("y");
   ASSERT_EQ(pane.ExitCode(), 251);
@@ -323,9 +333,9 @@ TEST_F(ScreenInTerminal, YInThePauseCancelsTheRun) {
 TEST_F(ScreenInTerminal, CtrlCThenNPutsTheScreenBackAndTheRunCompletes) {
   const int rows = 3000;
   WriteSmallRun(folder, rows);
-  Pane pane(folder, RunScript("in.txt lay.txt"));
+  Pane pane(folder, RunScript("in.txt lay.txt", kAfterTypeAhead));
   ASSERT_TRUE(pane.started());
-  pane.SendKeys("x");
+  pane.TypeAhead("x");
   ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
   PaneCells before = pane.Cells();
   std::string cursorBefore = pane.Display("#{cursor_flag} #{cursor_x},#{cursor_y}");
@@ -362,9 +372,9 @@ TEST_F(ScreenInTerminal, CtrlCThenNPutsTheScreenBackAndTheRunCompletes) {
 
 TEST_F(ScreenInTerminal, CtrlCThenYBlanksTheScreenAndRemovesTheWorksheet) {
   WriteSmallRun(folder, 3000);
-  Pane pane(folder, RunScript("in.txt lay.txt"));
+  Pane pane(folder, RunScript("in.txt lay.txt", kAfterTypeAhead));
   ASSERT_TRUE(pane.started());
-  pane.SendKeys("x");
+  pane.TypeAhead("x");
   ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
   pane.SendKeys("C-c");
   ASSERT_TRUE(pane.WaitForText(12, 26, "Cancel processing? (Y/N): "));
@@ -469,9 +479,9 @@ TEST_F(ScreenInTerminal, ATerminalSmallerThanTheScreenGetsPlainText) {
 
 TEST_F(ScreenInTerminal, ATerminationSignalRemovesTheWorksheetAndRestoresTheTerminal) {
   WriteSmallRun(folder, 3000);
-  Pane pane(folder, RunScript("", "sh -c 'echo $$ > pid.txt; exec \"$0\" in.txt lay.txt' "));
+  Pane pane(folder, RunScript("", kAfterTypeAhead + "sh -c 'echo $$ > pid.txt; exec \"$0\" in.txt lay.txt' "));
   ASSERT_TRUE(pane.started());
-  pane.SendKeys("x");
+  pane.TypeAhead("x");
   ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
   ASSERT_TRUE(PathExists(folder / "in.WK1"));
   int pid = std::atoi(ReadFile(folder / "pid.txt").c_str());
