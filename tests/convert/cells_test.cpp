@@ -2,14 +2,10 @@
 
 #include "convert/label_number.h"
 
-#include "console/console.h"
-#include "console/screen.h"
 #include "driver/options.h"
 #include "platform/memory.h"
-#include "support/run.h"
-#include "support/wk1_reader.h"
+#include "convert/converted_cells.h"
 #include "wk1/output.h"
-#include "wk1/worksheet_file.h"
 
 #include <gtest/gtest.h>
 
@@ -27,28 +23,6 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 enum class Expect { kNoCell, kNumber, kError, kLabel };
-
-// The cells a converter wrote into a fresh worksheet.
-std::map<std::pair<int, int>, Wk1Cell> ConvertedCells(const std::function<void(Wk1Output&)>& write) {
-  TempFolder folder;
-  std::string bytes = WrittenBytes(folder, write);
-  auto records = ParseWk1(bytes);
-  EXPECT_TRUE(records.has_value());
-  return records ? Wk1Cells(*records) : std::map<std::pair<int, int>, Wk1Cell>{};
-}
-
-// Messages go to standard output as plain text during the test, whatever
-// standard output is, and the screen is left as it was found.
-class PlainTextScreen {
- public:
-  PlainTextScreen() {
-    ResetScreen();
-    SetDisplay(Display::kPlainText);
-  }
-  ~PlainTextScreen() { ResetScreen(); }
-  PlainTextScreen(const PlainTextScreen&) = delete;
-  PlainTextScreen& operator=(const PlainTextScreen&) = delete;
-};
 
 struct NumberCase {
   const char* text;

@@ -2,14 +2,10 @@
 
 #include "convert/date_time.h"
 
-#include "console/console.h"
-#include "console/screen.h"
 #include "driver/options.h"
 #include "layout/layout.h"
-#include "support/run.h"
-#include "support/wk1_reader.h"
+#include "convert/converted_cells.h"
 #include "wk1/output.h"
-#include "wk1/worksheet_file.h"
 
 #include <gtest/gtest.h>
 
@@ -22,28 +18,6 @@
 #include <utility>
 
 namespace {
-
-// The cells a converter wrote into a fresh worksheet.
-std::map<std::pair<int, int>, Wk1Cell> ConvertedCells(const std::function<void(Wk1Output&)>& write) {
-  TempFolder folder;
-  std::string bytes = WrittenBytes(folder, write);
-  auto records = ParseWk1(bytes);
-  EXPECT_TRUE(records.has_value());
-  return records ? Wk1Cells(*records) : std::map<std::pair<int, int>, Wk1Cell>{};
-}
-
-// Messages go to standard output as plain text during the test, whatever
-// standard output is, and the screen is left as it was found.
-class PlainTextScreen {
- public:
-  PlainTextScreen() {
-    ResetScreen();
-    SetDisplay(Display::kPlainText);
-  }
-  ~PlainTextScreen() { ResetScreen(); }
-  PlainTextScreen(const PlainTextScreen&) = delete;
-  PlainTextScreen& operator=(const PlainTextScreen&) = delete;
-};
 
 // The date layouts of the patterns m/d/y, d.m.yy, d/m and m/y.
 constexpr DateLayout kMonthDayYear{0, 3, 0, 6, 0};
