@@ -45,8 +45,16 @@ void SendFullBuffer(Wk1Output& out);
 // Writes one byte. The buffer is sent as soon as it is full, so the putByte
 // that fills it is the one that notices a failed transfer.
 inline void putByte(std::uint8_t value, Wk1Output& out) {
-  out.buffer[out.used++] = static_cast<Octet>(value);
-  if (out.used >= out.capacity) [[unlikely]] SendFullBuffer(out);
+  std::size_t used = out.used;
+  out.buffer[used++] = static_cast<Octet>(value);
+  // The count is stored on both paths, so that in a run of calls the
+  // compiler may keep it in a register and store it once.
+  if (used >= out.capacity) [[unlikely]] {
+    out.used = used;
+    SendFullBuffer(out);
+    return;
+  }
+  out.used = used;
 }
 
 // Writes a 16-bit word, low byte first.
