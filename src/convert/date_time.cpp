@@ -53,6 +53,10 @@ inline std::int16_t ReadGroup(std::string_view text, std::int16_t position, std:
   if (available == 2 && IsDigit(at[0]) && IsDigit(at[1])) {
     return static_cast<std::int16_t>((at[0] - '0') * 10 + (at[1] - '0'));
   }
+  if (available == 4 && IsDigit(at[0]) && IsDigit(at[1]) && IsDigit(at[2]) && IsDigit(at[3])) {
+    return static_cast<std::int16_t>((at[0] - '0') * 1000 + (at[1] - '0') * 100 +
+                                     (at[2] - '0') * 10 + (at[3] - '0'));
+  }
   return ReadIrregularGroup(at, at + available);
 }
 

@@ -56,21 +56,14 @@ void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width,
   if (copy == nullptr) FailNumberMemory(out);
   text = UpToWidth(text, width);
   const std::size_t length = text.size();
-  // One pass makes the copy and notes whether it is blank and whether it
-  // holds a full stop.
-  bool blank = true;
-  bool hasPoint = false;
-  for (std::size_t i = 0; i < length; ++i) {
-    copy[i] = text[i];
-    blank &= text[i] == ' ';
-    hasPoint |= text[i] == '.';
-  }
+  std::memcpy(copy, text.data(), length);
   copy[length] = '\0';
 
-  if (blank) {
+  if (IsBlankField(std::string_view(copy, length))) {
     ReleaseMemory(copy);
     return;
   }
+  const bool hasPoint = std::find(copy, copy + length, '.') != copy + length;
   double value = 0;
   if (ReadDecimalNumber(copy, length, value) != length) {
     ReleaseMemory(copy);
