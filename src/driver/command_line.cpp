@@ -1,12 +1,12 @@
 #include "driver/command_line.h"
 
 #include "driver/exit_codes.h"
+#include "driver/leading_integer.h"
 #include "driver/options.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
 #include <cctype>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 
@@ -17,22 +17,6 @@ namespace {
   ReportError(message, detail);
   if (withUsage) ShowUsage();
   ExitProcess(kExitCommandLine);
-}
-
-// Reads a signed decimal number the way the standard string-to-long
-// conversion does: white space, a sign, digits up to the first other
-// character; no digits give 0. Values beyond a long are held at its limits.
-long ReadLong(const char* text) {
-  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
-  bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  long value = 0;
-  for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
-    int digit = *text - '0';
-    if (value > (LONG_MAX - digit) / 10) return negative ? LONG_MIN : LONG_MAX;
-    value = value * 10 + digit;
-  }
-  return negative ? -value : value;
 }
 
 // Each switch gets its whole argument, prefix included; the letter is at
@@ -74,14 +58,14 @@ void SetStopOnInvalid(const std::string& argument) {
 }
 
 void SetCenturyMin(const std::string& argument) {
-  long value = ReadLong(argument.c_str() + 2);
+  long value = LeadingInteger(argument.c_str() + 2);
   if (value < 0 || value > 99) Refuse("Century minimum must be between 0 and 99", "", false);
   options.centuryMin = static_cast<std::int16_t>(value);
 }
 
 void SetDefaultDate(const std::string& argument) {
   char which = static_cast<char>(std::tolower(static_cast<unsigned char>(argument.c_str()[2])));
-  long value = which ? ReadLong(argument.c_str() + 3) : 0;
+  long value = which ? LeadingInteger(argument.c_str() + 3) : 0;
   if (which == 'd' && value >= 1 && value <= 28) {
     options.defaultDay = static_cast<std::int16_t>(value);
   } else if (which == 'y' && value >= 0 && value <= 199) {

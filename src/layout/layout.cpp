@@ -2,11 +2,11 @@
 
 #include "driver/command_line.h"
 #include "driver/exit_codes.h"
+#include "driver/leading_integer.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
 
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -68,36 +68,12 @@ std::string InRecord(long recordNumber) {
   return " in record " + std::to_string(recordNumber);
 }
 
-bool IsSpace(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 char ToUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 char ToLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// The leading integer of a text: white space, an optional sign, digits up to
-// the first other character; no digits read as 0. Values beyond a long are
-// held at its limits, so a long run of digits can never wrap to a small one.
-long LeadingInteger(const char* text) {
-  while (IsSpace(*text)) ++text;
-  bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  long value = 0;
-  for (; IsDigit(*text); ++text) {
-    int digit = *text - '0';
-    if (value > (LONG_MAX - digit) / 10) return negative ? LONG_MIN : LONG_MAX;
-    value = value * 10 + digit;
-  }
-  return negative ? -value : value;
 }
 
 // Splits off the next token: commas separate tokens, a run of commas is one
