@@ -2,6 +2,7 @@
 
 #include "console/screen.h"
 #include "convert/label_number.h"
+#include "driver/characters.h"
 #include "driver/exit_codes.h"
 #include "driver/options.h"
 #include "platform/process.h"
@@ -18,14 +19,6 @@ constexpr std::int32_t kDaysBeforeMonth[12] = {0,   31,  59,  90,  120, 151,
 
 // Years count from 1900; the worksheet's dates run to 2099.
 constexpr std::int16_t kLastYear = 199;
-
-bool IsWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // A digit group that is not simply two digits, read like a plain integer:
 // leading white space, one sign, digits up to the first other character; no

@@ -1,5 +1,7 @@
 #include "convert/number_reader.h"
 
+#include "driver/characters.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -7,14 +9,6 @@
 #include <system_error>
 
 namespace {
-
-bool IsWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // True when the `length` characters at `at` begin with `word`.
 bool StartsWith(const char* at, std::size_t length, const char (&word)[4]) {

@@ -1,21 +1,11 @@
 #include "driver/leading_integer.h"
 
+#include "driver/characters.h"
+
 #include <climits>
 
-namespace {
-
-bool IsSpace(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-}  // namespace
-
 long LeadingInteger(const char* text) {
-  while (IsSpace(*text)) ++text;
+  while (IsWhiteSpace(*text)) ++text;
   bool negative = *text == '-';
   if (*text == '-' || *text == '+') ++text;
   long value = 0;
