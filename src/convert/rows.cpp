@@ -4,6 +4,7 @@
 #include "convert/date_time.h"
 #include "convert/label_number.h"
 #include "driver/exit_codes.h"
+#include "driver/leading_integer.h"
 #include "driver/options.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -32,13 +33,10 @@ constexpr int kLineFeed = 10;
   ExitProcess(errorlevel);
 }
 
-// The implied decimals of an N field: the number after its letter.
+// The implied decimals of an N field: the number after its letter, read as
+// the layout reader read it when it checked the range 0 to 15.
 std::int16_t DecimalPlaces(const char* descriptor) {
-  int places = 0;
-  for (const char* digit = descriptor + 1; std::isdigit(static_cast<unsigned char>(*digit)); ++digit) {
-    places = places * 10 + (*digit - '0');
-  }
-  return static_cast<std::int16_t>(places);
+  return static_cast<std::int16_t>(LeadingInteger(descriptor + 1));
 }
 
 // Hands the field's text to the converter its descriptor names.

@@ -104,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {{{0, 0}, "'aabbb"}, {{1, 0}, "'"}, {{0, 1}, "'ccccc"}, {{1, 1}, "'"}}},
         ConversionCase{"CtrlZEndsTheInput", kThreeFives, "one\ntwo\x1Athree\nfour\n", {"/t-"}, 0,
                        {{{0, 0}, "'one"}, {{0, 1}, "'two"}}},
+        ConversionCase{"DecimalsAreReadAsTheLayoutReaderReadsThem", "Qty,3,N 2\n", "123\n",
+                       {"/t-"}, 0, {{{0, 0}, "=1.23"}}},
         ConversionCase{"LabelPrefixes", "A,3,L\n", "abc\n", {"/t-", "/flr"}, 0, {{{0, 0}, "\"abc"}}},
         ConversionCase{"InvalidDataGivesErrorCells", "Qty,3,N\nDay,8,Dm/d/y\nAt,5,Th:m\n",
                        "1x302/30/9925:00\n 12\n", {"/t-", "/en"}, 0,
