@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,7 +20,7 @@ struct SchemaField {
 };
 
 std::vector<SchemaField> ReadSchema() {
-  std::ifstream file(SharedPath("fixtures/census2000/census2000_geo_schema.csv"));
+  std::istringstream file(ReadFile(SourcePath("tests/fixtures/census2000/census2000_geo_schema.csv")));
   std::vector<SchemaField> fields;
   std::string line;
   std::getline(file, line);  // the heading line
@@ -56,7 +55,7 @@ TEST(Census, ConvertsAllRecordsWithTheirFields) {
     ADD_FAILURE() << "no field " << name;
     return -1;
   };
-  std::string data = ReadFile(SharedPath("fixtures/census2000/usgeo_excerpt.upl"));
+  std::string data = ReadFile(SourcePath("tests/fixtures/census2000/usgeo_excerpt.upl"));
 
   TempFolder folder;
   WriteFile(folder / "usgeo.upl", data);

@@ -2,44 +2,18 @@
 // independent spreadsheet reader, Gnumeric's ssconvert.
 
 #include "support/run.h"
+#include "support/spreadsheet_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char* const kReader = "/usr/bin/ssconvert";
-
-std::vector<std::vector<std::string>> ReadCsv(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::vector<std::string> cells;
-    std::string cell;
-    bool quoted = false;
-    for (char c : line) {
-      if (c == '"') {
-        quoted = !quoted;
-      } else if (c == ',' && !quoted) {
-        cells.push_back(cell);
-        cell.clear();
-      } else {
-        cell += c;
-      }
-    }
-    cells.push_back(cell);
-    rows.push_back(cells);
-  }
-  return rows;
-}
-
 TEST(Example, ReadsBackWithTheExpectedValues) {
-  if (!PathExists(kReader)) GTEST_SKIP() << "ssconvert is not installed";
+  if (!SpreadsheetReaderAvailable()) GTEST_SKIP() << "ssconvert is not installed";
   // A name that begins with a slash would be read as a switch, so the
   // example is converted in a folder of its own, by relative names.
   TempFolder folder;
@@ -47,10 +21,7 @@ TEST(Example, ReadsBackWithTheExpectedValues) {
   WriteFile(folder / "sales.lay", ReadFile(SourcePath("examples/sales.lay")));
   RunResult result = RunKolverta({"sales.txt", "sales.lay", "/v-"}, folder.path());
   ASSERT_EQ(result.exitCode, 0);
-  std::string command = std::string(kReader) + " '" + (folder / "sales.WK1") + "' '" +
-                        (folder / "sales.csv") + "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  auto rows = ReadCsv(ReadFile(folder / "sales.csv"));
+  auto rows = ReadBackCells(folder / "sales.WK1", CellText::kShown);
 
   // Labels as text, numbers as values; dates and times as the reader shows
   // them; the invalid quantity as an error, the blank fields empty.

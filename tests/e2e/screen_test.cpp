@@ -3,201 +3,19 @@
 // colours.
 
 #include "support/run.h"
+#include "support/terminal.h"
 #include "support/wk1_reader.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-// Runs a shell command and returns what it wrote on standard output.
-std::string CommandOutput(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  pclose(pipe);
-  return output;
-}
-
-bool TmuxAvailable() {
-  return std::system("tmux -V > /dev/null 2>&1") == 0;
-}
-
-// One cell of the pane as tmux reports it: the character and the SGR colour
-// numbers in effect (39 and 49 the terminal's default colours).
-struct PaneCell {
-  char character = ' ';
-  int foreground = 39;
-  int background = 49;
-  bool blink = false;
-  bool operator==(const PaneCell&) const = default;
-};
-
-using PaneCells = std::vector<std::vector<PaneCell>>;
-
-// Applies the parameters of one SGR sequence to the colours in effect.
-void ApplySgr(const std::string& parameters, PaneCell& state) {
-  std::vector<int> values;
-  std::size_t start = 0;
-  while (start <= parameters.size()) {
-    std::size_t end = parameters.find(';', start);
-    if (end == std::string::npos) end = parameters.size();
-    values.push_back(end > start ? std::atoi(parameters.substr(start, end - start).c_str()) : 0);
-    start = end + 1;
-  }
-  for (int value : values) {
-    if (value == 0) {
-      state = PaneCell{};
-    } else if (value == 5) {
-      state.blink = true;
-    } else if (value == 25) {
-      state.blink = false;
-    } else if ((value >= 30 && value <= 39) || (value >= 90 && value <= 97)) {
-      state.foreground = value;
-    } else if ((value >= 40 && value <= 49) || (value >= 100 && value <= 107)) {
-      state.background = value;
-    }
-  }
-}
-
-// A tmux server of its own with one pane running `script` (a shell script
-// written into the folder) in the folder.
-class Pane {
- public:
-  Pane(const TempFolder& folder, const std::string& script, int width = 80, int height = 25)
-      : folder_(folder) {
-    static int sessions = 0;
-    socket_ = "kolverta-screen-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
-    WriteFile(folder / "run.sh", script);
-    std::string command = "tmux -L " + socket_ + " -f /dev/null new-session -d -x " +
-                          std::to_string(width) + " -y " + std::to_string(height) + " -c '" +
-                          folder.path() + "' 'sh run.sh' \\; set-option status off";
-    started_ = std::system(command.c_str()) == 0;
-  }
-  ~Pane() { std::system(("tmux -L " + socket_ + " kill-server > /dev/null 2>&1").c_str()); }
-
-  bool started() const { return started_; }
-
-  // Types keys before the program has started (its script waits for the go
-  // file of kAfterTypeAhead), so that the run pauses after its first line.
-  void TypeAhead(const std::string& keys) const {
-    SendKeys(keys);
-    WriteFile(folder_ / "go", "");
-  }
-
-  // The text of the pane, one string per line, without trailing blanks.
-  std::vector<std::string> Lines() const {
-    std::string text = Tmux("capture-pane -p -t 0");
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      lines.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
-    lines.resize(25);
-    return lines;
-  }
-
-  // The characters of a line (1-based) from a column (1-based).
-  std::string TextAt(int line, int column, std::size_t length) const {
-    std::string text = Lines()[line - 1];
-    text.resize(column - 1 + length, ' ');
-    return text.substr(column - 1, length);
-  }
-
-  // Every cell of the pane with its colours.
-  PaneCells Cells() const {
-    std::string text = Tmux("capture-pane -p -e -N -t 0");
-    PaneCells cells(1);
-    PaneCell state;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      char c = text[i];
-      if (c == '\n') {
-        cells.emplace_back();
-      } else if (c == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
-        std::size_t end = text.find_first_of("ABCDEFGHJKSTfmhl", i + 2);
-        if (end == std::string::npos) break;
-        if (text[end] == 'm') ApplySgr(text.substr(i + 2, end - i - 2), state);
-        i = end;
-      } else {
-        PaneCell cell = state;
-        cell.character = c;
-        cells.back().push_back(cell);
-      }
-    }
-    cells.resize(25);
-    for (auto& line : cells) line.resize(80, PaneCell{});
-    return cells;
-  }
-
-  PaneCell CellAt(int column, int line) const { return Cells()[line - 1][column - 1]; }
-
-  // A tmux format of the pane, e.g. "#{cursor_x},#{cursor_y}".
-  std::string Display(const std::string& format) const {
-    std::string text = Tmux("display-message -p -t 0 '" + format + "'");
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-  }
-
-  void SendKeys(const std::string& keys) const { Tmux("send-keys -t 0 " + keys); }
-
-  // Waits until the condition holds, reading the pane again and again.
-  bool WaitFor(const std::function<bool()>& condition, double seconds = 30) const {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-  }
-
-  bool WaitForText(int line, int column, const std::string& text, double seconds = 30) const {
-    return WaitFor([&] { return TextAt(line, column, text.size()) == text; }, seconds);
-  }
-
-  // Waits for the script's end and returns the errorlevel it recorded.
-  int ExitCode() const {
-    std::string recorded;
-    WaitFor([&] { return PathExists(folder_ / "rc.txt"); });
-    if (PathExists(folder_ / "rc.txt")) recorded = ReadFile(folder_ / "rc.txt");
-    return recorded.rfind("EXIT=", 0) == 0 ? std::atoi(recorded.c_str() + 5) : -1;
-  }
-
- private:
-  std::string Tmux(const std::string& arguments) const {
-    return CommandOutput("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
-  }
-
-  const TempFolder& folder_;
-  std::string socket_;
-  bool started_ = false;
-};
-
-// The script run in the pane: the program with the arguments, then its
-// errorlevel and the terminal's settings recorded, then a wait so that the
-// pane stays to be read.
-std::string RunScript(const std::string& arguments, const std::string& beforeRun = "") {
-  // The shell in the pane stays alive through a Ctrl-C meant for the program.
-  return "trap : INT\n" + beforeRun + "'" KOLVERTA_BINARY "' " + arguments + "\necho \"EXIT=$?\" > rc.tmp\n" +
-         "stty -a > stty.txt\nmv rc.tmp rc.txt\nexec sleep 600\n";
-}
-
-// Put before the program in a script: it starts once TypeAhead has typed.
-const std::string kAfterTypeAhead = "while [ ! -e go ]; do sleep 0.02; done; ";
 
 // A layout of two fields and an input of `rows` lines for it.
 void WriteSmallRun(const TempFolder& folder, int rows) {
@@ -224,15 +42,6 @@ void ExpectWholeWorksheet(const TempFolder& folder, int rows) {
   EXPECT_EQ(last->second.value, rows % 10000);
 }
 
-// The terminal is usable again: line editing and echo are back.
-void ExpectTerminalRestored(const TempFolder& folder, const Pane& pane) {
-  std::string settings = ReadFile(folder / "stty.txt");
-  EXPECT_NE(settings.find(" icanon"), std::string::npos) << settings;
-  EXPECT_NE(settings.find(" echo "), std::string::npos) << settings;
-  EXPECT_EQ(settings.find("-icanon"), std::string::npos) << settings;
-  EXPECT_EQ(pane.Display("#{cursor_flag}"), "1");
-}
-
 class ScreenInTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -243,9 +52,9 @@ class ScreenInTerminal : public ::testing::Test {
 
 TEST_F(ScreenInTerminal, ShowsTheThreePanelsAndTheResult) {
   WriteSmallRun(folder, 2);
-  Pane pane(folder, RunScript("in.txt lay.txt /fns /flc"));
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt /fns /flc"));
   ASSERT_TRUE(pane.started());
-  ASSERT_EQ(pane.ExitCode(), 0);
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
   const char* expected[25] = {
       "",
       "     Kolverta v1.1",
@@ -294,21 +103,21 @@ TEST_F(ScreenInTerminal, ShowsTheThreePanelsAndTheResult) {
   }
   // The cursor waits visible on the line after the result.
   EXPECT_EQ(pane.Display("#{cursor_flag} #{cursor_x},#{cursor_y}"), "1 0,21");
-  ExpectTerminalRestored(folder, pane);
+  ExpectTerminalRestored(pane, folder.path());
 }
 
 TEST_F(ScreenInTerminal, AKeyPausesTheRunAndAnyAnswerButYResumesIt) {
   const int rows = 3000;
   WriteSmallRun(folder, rows);
-  Pane pane(folder, RunScript("in.txt lay.txt", kAfterTypeAhead));
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt", kAfterTypeAhead));
   ASSERT_TRUE(pane.started());
-  pane.TypeAhead("x");
+  TypeAhead(pane, folder.path(), "x");
   ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
   EXPECT_EQ(pane.TextAt(13, 29, 30), "Status:       Paused" + std::string(10, ' '));
   EXPECT_EQ(pane.TextAt(15, 43, 5), "1    ");
   EXPECT_EQ(pane.Display("#{cursor_flag} #{cursor_x},#{cursor_y}"), "1 30,20");
   pane.SendKeys("n");
-  ASSERT_EQ(pane.ExitCode(), 0);
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
   EXPECT_EQ(pane.TextAt(13, 43, 10), "Done      ");
   EXPECT_EQ(pane.TextAt(21, 6, 27), "Cancel processing? (Y/N) n ");
   EXPECT_EQ(pane.TextAt(22, 5, 31), "in.WK1 successfully created.   ");
@@ -317,25 +126,25 @@ TEST_F(ScreenInTerminal, AKeyPausesTheRunAndAnyAnswerButYResumesIt) {
 
 TEST_F(ScreenInTerminal, YInThePauseCancelsTheRun) {
   WriteSmallRun(folder, 3000);
-  Pane pane(folder, RunScript("in.txt lay.txt", kAfterTypeAhead));
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt", kAfterTypeAhead));
   ASSERT_TRUE(pane.started());
-  pane.TypeAhead("x");
+  TypeAhead(pane, folder.path(), "x");
   ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
   pane.SendKeys("y");
-  ASSERT_EQ(pane.ExitCode(), 251);
+  ASSERT_EQ(WaitForExitCode(folder.path()), 251);
   EXPECT_EQ(pane.TextAt(13, 43, 12), "Cancelled   ");
   EXPECT_EQ(pane.TextAt(21, 6, 27), "Cancel processing? (Y/N) y ");
   EXPECT_EQ(pane.TextAt(22, 5, 26), "Cancelled at user request ");
   EXPECT_FALSE(PathExists(folder / "in.WK1"));
-  ExpectTerminalRestored(folder, pane);
+  ExpectTerminalRestored(pane, folder.path());
 }
 
 TEST_F(ScreenInTerminal, CtrlCThenNPutsTheScreenBackAndTheRunCompletes) {
   const int rows = 3000;
   WriteSmallRun(folder, rows);
-  Pane pane(folder, RunScript("in.txt lay.txt", kAfterTypeAhead));
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt", kAfterTypeAhead));
   ASSERT_TRUE(pane.started());
-  pane.TypeAhead("x");
+  TypeAhead(pane, folder.path(), "x");
   ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
   PaneCells before = pane.Cells();
   std::string cursorBefore = pane.Display("#{cursor_flag} #{cursor_x},#{cursor_y}");
@@ -365,33 +174,33 @@ TEST_F(ScreenInTerminal, CtrlCThenNPutsTheScreenBackAndTheRunCompletes) {
 
   // The pause question still waits for its answer.
   pane.SendKeys("n");
-  ASSERT_EQ(pane.ExitCode(), 0);
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
   EXPECT_EQ(pane.TextAt(15, 43, 5), std::to_string(rows) + " ");
   ExpectWholeWorksheet(folder, rows);
 }
 
 TEST_F(ScreenInTerminal, CtrlCThenYBlanksTheScreenAndRemovesTheWorksheet) {
   WriteSmallRun(folder, 3000);
-  Pane pane(folder, RunScript("in.txt lay.txt", kAfterTypeAhead));
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt", kAfterTypeAhead));
   ASSERT_TRUE(pane.started());
-  pane.TypeAhead("x");
+  TypeAhead(pane, folder.path(), "x");
   ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
   pane.SendKeys("C-c");
   ASSERT_TRUE(pane.WaitForText(12, 26, "Cancel processing? (Y/N): "));
   pane.SendKeys("Y");
-  ASSERT_EQ(pane.ExitCode(), 251);
+  ASSERT_EQ(WaitForExitCode(folder.path()), 251);
   EXPECT_FALSE(PathExists(folder / "in.WK1"));
   for (const std::string& line : pane.Lines()) EXPECT_EQ(line, "");
   PaneCell cell = pane.CellAt(40, 12);
   EXPECT_EQ(cell.background, 40);  // black
   EXPECT_EQ(pane.Display("#{cursor_x},#{cursor_y}"), "0,0");
-  ExpectTerminalRestored(folder, pane);
+  ExpectTerminalRestored(pane, folder.path());
 }
 
 TEST_F(ScreenInTerminal, WithoutMessagesOnlyTheDialogIsShownAndTheUsersScreenComesBack) {
   WriteSmallRun(folder, 20);
   WriteFile(folder / "in.WK1", "old worksheet");
-  Pane pane(folder, RunScript("in.txt lay.txt /v-", "echo 'text of the user'\n"));
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt /v-", "echo 'text of the user'\n"));
   ASSERT_TRUE(pane.started());
   // The overwrite question is asked with /v- as well; a break there.
   ASSERT_TRUE(pane.WaitForText(2, 1, "in.WK1 already exists.  Overwrite? (Y/N) "));
@@ -409,7 +218,7 @@ TEST_F(ScreenInTerminal, WithoutMessagesOnlyTheDialogIsShownAndTheUsersScreenCom
   ASSERT_TRUE(pane.WaitFor([&] { return pane.Lines() == before; }, 10));
   EXPECT_EQ(pane.Display("#{cursor_x},#{cursor_y}"), "41,1");
   pane.SendKeys("y");
-  ASSERT_EQ(pane.ExitCode(), 0);
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
   std::vector<std::string> after = pane.Lines();
   EXPECT_EQ(after[0], "text of the user");
   EXPECT_EQ(after[1], "in.WK1 already exists.  Overwrite? (Y/N) y");
@@ -420,35 +229,35 @@ TEST_F(ScreenInTerminal, WithoutMessagesOnlyTheDialogIsShownAndTheUsersScreenCom
 TEST_F(ScreenInTerminal, YInTheDialogBeforeTheWorksheetIsOpenedDeletesNothing) {
   WriteSmallRun(folder, 20);
   WriteFile(folder / "in.WK1", "old worksheet");
-  Pane pane(folder, RunScript("in.txt lay.txt"));
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt"));
   ASSERT_TRUE(pane.started());
   ASSERT_TRUE(pane.WaitForText(1, 1, "in.WK1 already exists."));
   pane.SendKeys("C-c");
   ASSERT_TRUE(pane.WaitForText(12, 26, "Cancel processing? (Y/N): "));
   pane.SendKeys("y");
-  ASSERT_EQ(pane.ExitCode(), 251);
+  ASSERT_EQ(WaitForExitCode(folder.path()), 251);
   EXPECT_EQ(ReadFile(folder / "in.WK1"), "old worksheet");
-  ExpectTerminalRestored(folder, pane);
+  ExpectTerminalRestored(pane, folder.path());
 }
 
 TEST_F(ScreenInTerminal, AWriteFailureIsShownInTheStatusAndMessageWindows) {
   WriteSmallRun(folder, 200);
   // A file-size limit of 512 bytes for the program makes the worksheet's
   // writes fail.
-  Pane pane(folder, RunScript("in.txt lay.txt)", "(ulimit -f 1; exec "));
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt)", "(ulimit -f 1; exec "));
   ASSERT_TRUE(pane.started());
-  ASSERT_EQ(pane.ExitCode(), 254);
+  ASSERT_EQ(WaitForExitCode(folder.path()), 254);
   EXPECT_EQ(pane.TextAt(13, 43, 18), "Error - File I/O  ");
   EXPECT_EQ(pane.Lines()[20], "    Error writing to file in.WK1");
   EXPECT_FALSE(PathExists(folder / "in.WK1"));
-  ExpectTerminalRestored(folder, pane);
+  ExpectTerminalRestored(pane, folder.path());
 }
 
 TEST_F(ScreenInTerminal, RedirectedOutputHoldsPlainTextOnly) {
   WriteSmallRun(folder, 3);
-  Pane pane(folder, RunScript("in.txt lay.txt > out.txt"));
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt > out.txt"));
   ASSERT_TRUE(pane.started());
-  ASSERT_EQ(pane.ExitCode(), 0);
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
   EXPECT_EQ(ReadFile(folder / "out.txt"), "Preprocessing input file\n\nin.WK1 successfully created.");
   for (const std::string& line : pane.Lines()) EXPECT_EQ(line, "");
 }
@@ -456,9 +265,9 @@ TEST_F(ScreenInTerminal, RedirectedOutputHoldsPlainTextOnly) {
 TEST_F(ScreenInTerminal, MessagesOfAFailedRunArePlainTextWhenRedirected) {
   WriteFile(folder / "lay.txt", "Name,5,L\nQty,4,N0\n");
   WriteFile(folder / "in.txt", "abcde   1\nabcde   x\nabcde   3\n");
-  Pane pane(folder, RunScript("in.txt lay.txt /et > out.txt"));
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt /et > out.txt"));
   ASSERT_TRUE(pane.started());
-  ASSERT_EQ(pane.ExitCode(), 250);
+  ASSERT_EQ(WaitForExitCode(folder.path()), 250);
   std::string output = ReadFile(folder / "out.txt");
   EXPECT_EQ(output.find('\x1b'), std::string::npos);
   EXPECT_EQ(output, "Preprocessing input file\n\nInvalid number in field 2");
@@ -466,9 +275,9 @@ TEST_F(ScreenInTerminal, MessagesOfAFailedRunArePlainTextWhenRedirected) {
 
 TEST_F(ScreenInTerminal, ATerminalSmallerThanTheScreenGetsPlainText) {
   WriteSmallRun(folder, 3);
-  Pane pane(folder, RunScript("in.txt lay.txt"), 60, 20);
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt"), 60, 20);
   ASSERT_TRUE(pane.started());
-  ASSERT_EQ(pane.ExitCode(), 0);
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
   std::vector<std::string> lines = pane.Lines();
   EXPECT_EQ(lines[0], "Preprocessing input file");
   EXPECT_EQ(lines[1], "");
@@ -479,17 +288,17 @@ TEST_F(ScreenInTerminal, ATerminalSmallerThanTheScreenGetsPlainText) {
 
 TEST_F(ScreenInTerminal, ATerminationSignalRemovesTheWorksheetAndRestoresTheTerminal) {
   WriteSmallRun(folder, 3000);
-  Pane pane(folder, RunScript("", kAfterTypeAhead + "sh -c 'echo $$ > pid.txt; exec \"$0\" in.txt lay.txt' "));
+  TerminalPane pane(folder.path(), ProgramScript("", kAfterTypeAhead + "sh -c 'echo $$ > pid.txt; exec \"$0\" in.txt lay.txt' "));
   ASSERT_TRUE(pane.started());
-  pane.TypeAhead("x");
+  TypeAhead(pane, folder.path(), "x");
   ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
   ASSERT_TRUE(PathExists(folder / "in.WK1"));
   int pid = std::atoi(ReadFile(folder / "pid.txt").c_str());
   ASSERT_GT(pid, 0);
   ASSERT_EQ(kill(pid, SIGTERM), 0);
-  ASSERT_EQ(pane.ExitCode(), 128 + SIGTERM);
+  ASSERT_EQ(WaitForExitCode(folder.path()), 128 + SIGTERM);
   EXPECT_FALSE(PathExists(folder / "in.WK1"));
-  ExpectTerminalRestored(folder, pane);
+  ExpectTerminalRestored(pane, folder.path());
 }
 
 }  // namespace

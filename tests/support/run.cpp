@@ -21,14 +21,38 @@
 
 RunResult RunKolverta(const std::vector<std::string>& arguments, const std::string& folder,
                       const RunSettings& settings) {
+  std::vector<std::string> command = {KOLVERTA_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunProgram(command, folder, settings);
+}
+
+namespace {
+
+// The program's path: a name without a slash is looked up in PATH here, as
+// the child borrowing this process's memory should not.
+std::string ProgramPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return name;
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::vector<std::string>& command, const std::string& folder,
+                     const RunSettings& settings) {
   int in[2], out[2], err[2];
   // Close-on-exec, so that a child another thread starts meanwhile does not
   // hold these pipes open; dup2 gives the child its three without the flag.
   if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) {
     throw std::runtime_error("pipe failed");
   }
-  std::vector<std::string> all = {KOLVERTA_BINARY};
-  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> all = command;
+  all.at(0) = ProgramPath(all[0]);
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -130,13 +154,14 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() {
   std::error_code ignored;
-  // Folders a test made unreadable or unwritable are opened up again first.
+  // Folders a test made unreadable or unwritable are opened up again first,
+  // this one before its contents can be listed.
+  chmod(path_.c_str(), 0700);
   for (auto it = std::filesystem::recursive_directory_iterator(
            path_, std::filesystem::directory_options::skip_permission_denied, ignored);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
     if (it->is_directory(ignored)) chmod(it->path().c_str(), 0700);
   }
-  chmod(path_.c_str(), 0700);
   std::filesystem::remove_all(path_, ignored);
 }
 
@@ -170,8 +195,4 @@ std::vector<std::string> ListFolder(const std::string& path) {
 
 std::string SourcePath(const std::string& relative) {
   return std::string(KOLVERTA_SOURCE_DIR) + "/" + relative;
-}
-
-std::string SharedPath(const std::string& relative) {
-  return std::string(KOLVERTA_SHARED_DIR) + "/" + relative;
 }

@@ -35,6 +35,11 @@ bool CanRunAsAnotherUser();
 RunResult RunKolverta(const std::vector<std::string>& arguments, const std::string& folder,
                       const RunSettings& settings = RunSettings());
 
+// Runs any program the same way: `command` is its path (or a name looked up
+// in PATH) and its arguments.
+RunResult RunProgram(const std::vector<std::string>& command, const std::string& folder,
+                     const RunSettings& settings = RunSettings());
+
 // A fresh empty folder under the system's temporary folder, removed with its
 // contents when the object goes.
 class TempFolder {
@@ -56,7 +61,5 @@ bool PathExists(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> ListFolder(const std::string& path);
 
-// The path of a file in the project's source tree, and in the shared folder
-// beside the project.
+// The path of a file in the project's source tree.
 std::string SourcePath(const std::string& relative);
-std::string SharedPath(const std::string& relative);

@@ -2,19 +2,16 @@
 // removed when the file system refuses part of it.
 
 #include "support/run.h"
+#include "support/spreadsheet_reader.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-const char* const kReader = "/usr/bin/ssconvert";
 
 const std::string kLayout =
     "Name,8,L\n"
@@ -22,19 +19,6 @@ const std::string kLayout =
     "Skip,2,L,N\n"
     "Born,10,Dd.m.yy\n"
     "At,8,Th:m:s\n";
-
-// Stored values as the reader gives them back, row by row.
-std::vector<std::string> RawCsvLines(const TempFolder& folder, const std::string& worksheet) {
-  std::string csv = folder / "raw.csv";
-  std::string command = std::string(kReader) + " -T Gnumeric_stf:stf_assistant -O format=raw '" +
-                        worksheet + "' '" + csv + "' >/dev/null 2>&1";
-  std::vector<std::string> lines;
-  if (std::system(command.c_str()) != 0 || !PathExists(csv)) return lines;
-  std::istringstream text(ReadFile(csv));
-  std::string line;
-  while (std::getline(text, line)) lines.push_back(line);
-  return lines;
-}
 
 // A double written with all its digits.
 std::string Exact(double value) {
@@ -44,7 +28,7 @@ std::string Exact(double value) {
 }
 
 TEST(RunWorksheet, ReadsBackInASpreadsheetReader) {
-  if (!PathExists(kReader)) GTEST_SKIP() << "ssconvert is not installed";
+  if (!SpreadsheetReaderAvailable()) GTEST_SKIP() << "ssconvert is not installed";
   TempFolder folder;
   WriteFile(folder / "lay.txt", kLayout);
   // Name (8), Amount (6), Skip (2), Born (10), At (8).
@@ -63,19 +47,17 @@ TEST(RunWorksheet, ReadsBackInASpreadsheetReader) {
       {"O'Brien", "-0.03", "36585", Exact(86399.0 / 86400)},
       {"Bad", "#VALUE!", "36526", "0.5"},
   };
-  std::vector<std::string> lines = RawCsvLines(folder, folder / "out.WK1");
-  ASSERT_EQ(lines.size(), expected.size());
-  for (std::size_t row = 0; row < lines.size(); ++row) {
-    std::vector<std::string> cells;
-    std::istringstream fields(lines[row]);
-    for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
-    ASSERT_EQ(cells.size(), expected[row].size()) << lines[row];
+  auto rows = ReadBackCells(folder / "out.WK1", CellText::kStored);
+  ASSERT_EQ(rows.size(), expected.size());
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const std::vector<std::string>& cells = rows[row];
+    ASSERT_EQ(cells.size(), expected[row].size()) << "row " << row;
     for (std::size_t column = 0; column < cells.size(); ++column) {
       const std::string& want = expected[row][column];
       if (row == 0 || column == 0 || want[0] == '#') {
-        EXPECT_EQ(cells[column], want) << lines[row];
+        EXPECT_EQ(cells[column], want) << "row " << row;
       } else {
-        EXPECT_NEAR(std::stod(cells[column]), std::stod(want), 1e-9) << lines[row];
+        EXPECT_NEAR(std::stod(cells[column]), std::stod(want), 1e-9) << "row " << row;
       }
     }
   }

@@ -2,54 +2,21 @@
 // into comma-separated values, once as shown and once as the stored values.
 
 #include "support/run.h"
+#include "support/spreadsheet_reader.h"
 #include "wk1/sample_worksheet.h"
 #include "wk1/worksheet_file.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char* const kReader = "/usr/bin/ssconvert";
-
-// The cells of a CSV text, row by row (no quoted commas in our samples).
-std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::vector<std::string> cells;
-    std::istringstream fields(line);
-    std::string cell;
-    while (std::getline(fields, cell, ',')) {
-      if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
-        cell = cell.substr(1, cell.size() - 2);
-      cells.push_back(cell);
-    }
-    rows.push_back(cells);
-  }
-  return rows;
-}
-
-// Converts the worksheet with the reader; `raw` asks for the stored values
-// instead of the shown ones. Empty when the reader fails.
-std::string Convert(const TempFolder& folder, const std::string& worksheet, bool raw) {
-  std::string csv = folder / (raw ? "raw.csv" : "shown.csv");
-  std::string command = std::string(kReader) + " " +
-                        (raw ? "-T Gnumeric_stf:stf_assistant -O format=raw " : "") + "'" +
-                        worksheet + "' '" + csv + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0 || !PathExists(csv)) return "";
-  return ReadFile(csv);
-}
-
 class SpreadsheetReader : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PathExists(kReader)) GTEST_SKIP() << "ssconvert is not installed";
+    if (!SpreadsheetReaderAvailable()) GTEST_SKIP() << "ssconvert is not installed";
     WrittenBytes(folder, [](Wk1Output& out) { WriteSteps(out, SampleWorksheet()); });
   }
   OptionsGuard guard;
@@ -58,7 +25,7 @@ class SpreadsheetReader : public ::testing::Test {
 };
 
 TEST_F(SpreadsheetReader, ReadsTheStoredValues) {
-  auto rows = CsvRows(Convert(folder, worksheetName, true));
+  auto rows = ReadBackCells(worksheetName, CellText::kStored);
   using Row = std::vector<std::string>;
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0], (Row{"Name", "Amount", "Born", "At"}));
@@ -76,7 +43,7 @@ TEST_F(SpreadsheetReader, ReadsTheStoredValues) {
 }
 
 TEST_F(SpreadsheetReader, ShowsDatesAndTimesAsSuch) {
-  auto rows = CsvRows(Convert(folder, worksheetName, false));
+  auto rows = ReadBackCells(worksheetName, CellText::kShown);
   ASSERT_EQ(rows.size(), 4u);
   ASSERT_EQ(rows[1].size(), 4u);
   ASSERT_EQ(rows[2].size(), 4u);
