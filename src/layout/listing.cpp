@@ -4,6 +4,7 @@
 #include "driver/exit_codes.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "wk1/output.h"
 
 #include <cstdio>
 #include <string>
@@ -13,6 +14,7 @@ void WriteLayoutListing(const FieldSpec* fields, const FileTotals& totals) {
   std::string name;
   if (!CreateTempFile(file, name)) {
     ReportError("Cannot create layout file ");
+    AbortOutput(worksheet);
     ExitProcess(kExitFileFault);
   }
 

@@ -1,9 +1,66 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool failNextClose = false;
+bool failNextRename = false;
+
+// The folder part of a path: "." for a bare name, "/" for a name in the root.
+std::string FolderOf(const std::string& path) {
+  std::string::size_type slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  std::string::size_type slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows symbolic links from `name` to the path that is no link (it may not
+// exist: a link may point to a file still to be made). Gives up after as
+// many links as the system itself follows.
+std::string FollowLinks(const std::string& name) {
+  std::string path = name;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    std::vector<char> target(PATH_MAX + 1);
+    ssize_t size = readlink(path.c_str(), target.data(), target.size() - 1);
+    if (size <= 0) break;
+    std::string text(target.data(), static_cast<std::size_t>(size));
+    path = text[0] == '/' ? text : FolderOf(path) + "/" + text;
+  }
+  return path;
+}
+
+// The permission bits of a new file: 0666 less the umask, which can only be
+// read by setting it.
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes `name` in place: the earlier file is cut to length 0 at once.
+bool OpenInPlace(StagedFile& staged) {
+  if (!CreateOutputFile(staged.file, staged.name)) return false;
+  struct stat info;
+  staged.removable = fstat(staged.file.descriptor, &info) == 0 && S_ISREG(info.st_mode);
+  staged.stagedName.clear();
+  return true;
+}
+
+}  // namespace
 
 bool CreateOutputFile(OutputFile& file, const std::string& name) {
   // O_NONBLOCK keeps a FIFO of that name from blocking the open (without a
@@ -38,7 +95,85 @@ bool CloseOutputFile(OutputFile& file) {
   if (file.descriptor < 0) return true;
   int result = close(file.descriptor);
   file.descriptor = -1;
+  if (failNextClose) {
+    failNextClose = false;
+    return false;
+  }
   return result == 0;
+}
+
+bool OpenStagedFile(StagedFile& staged, const std::string& name) {
+  staged.name = name;
+  staged.finalName = FollowLinks(name);
+  struct stat earlier;
+  bool exists = stat(staged.finalName.c_str(), &earlier) == 0;
+  // A device is written as it is; a FIFO or a folder is refused there.
+  if (exists && !S_ISREG(earlier.st_mode)) return OpenInPlace(staged);
+  // A worksheet the user may not write stays refused, although a rename could
+  // replace it.
+  if (exists && faccessat(AT_FDCWD, staged.finalName.c_str(), W_OK, AT_EACCESS) != 0) return false;
+
+  std::string folder = FolderOf(staged.finalName);
+  std::string pattern = folder + "/." + BaseNameOf(staged.finalName) + ".XXXXXX";
+  int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return OpenInPlace(staged);
+  if (exists) {
+    // The owner first: a change of owner may clear the set-id bits.
+    if (earlier.st_uid != geteuid() || earlier.st_gid != getegid()) {
+      int ignored = fchown(fd, earlier.st_uid, earlier.st_gid);
+      (void)ignored;
+    }
+    fchmod(fd, earlier.st_mode & 07777);
+  } else {
+    fchmod(fd, NewFileMode());
+  }
+  staged.file.descriptor = fd;
+  staged.stagedName = pattern;
+  staged.removable = true;
+  return true;
+}
+
+bool CommitStagedFile(StagedFile& staged) {
+  if (!CloseOutputFile(staged.file)) return false;
+  if (!staged.stagedName.empty()) {
+    if (failNextRename) {
+      failNextRename = false;
+      return false;
+    }
+    if (std::rename(staged.stagedName.c_str(), staged.finalName.c_str()) != 0) return false;
+  }
+  // The file is in place now and no longer the program's to remove.
+  staged.stagedName.clear();
+  staged.removable = false;
+  return true;
+}
+
+void DiscardStagedFile(StagedFile& staged) {
+  bool inPlace = staged.stagedName.empty();
+  // Where the folder does not allow removing a file written in place, it is
+  // left empty rather than half written.
+  if (inPlace && staged.removable && staged.file.descriptor >= 0) {
+    int ignored = ftruncate(staged.file.descriptor, 0);
+    (void)ignored;
+  }
+  CloseOutputFile(staged.file);
+  if (staged.removable) DeleteFileNamed(inPlace ? staged.finalName : staged.stagedName);
+  staged.stagedName.clear();
+  staged.removable = false;
+}
+
+const std::string& StagedFileToRemove(const StagedFile& staged) {
+  static const std::string kNothing;
+  if (!staged.removable) return kNothing;
+  return staged.stagedName.empty() ? staged.finalName : staged.stagedName;
+}
+
+void FailNextOutputClose() {
+  failNextClose = true;
+}
+
+void FailNextStagedRename() {
+  failNextRename = true;
 }
 
 bool CreateTempFile(OutputFile& file, std::string& name) {

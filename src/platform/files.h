@@ -21,6 +21,46 @@ bool WriteOutputFile(OutputFile& file, const void* data, std::size_t size);
 // Closes the file. False when the close reports a failure.
 bool CloseOutputFile(OutputFile& file);
 
+// A file written beside the one it is to replace and put in its place in one
+// step once it is complete, so that a run that does not complete leaves the
+// earlier file exactly as it was. Several may be open at a time.
+struct StagedFile {
+  OutputFile file;
+  std::string name;        // the name the file was asked for by
+  std::string finalName;   // where it goes: `name`, or the file its symbolic links lead to
+  std::string stagedName;  // the file written; empty when `name` is written in place
+  bool removable = false;  // what was written may be removed (an ordinary file, not a device)
+};
+
+// Opens `name` for writing. The file is created beside its final place as
+// .NAME.XXXXXX, in the folder of `name` or of the file its symbolic links
+// lead to, with the earlier file's permission bits and, where the process may
+// set it, its owner; a new file gets 0666 less the umask. When no file can be
+// created in that folder, an existing file is written in place, cut to length
+// 0, and so is a device. False, with nothing touched, when neither can be
+// written, when an existing file may not be written, or for a FIFO or a
+// folder.
+bool OpenStagedFile(StagedFile& staged, const std::string& name);
+
+// Closes the file and puts it in its final place in one step. False when the
+// close or the rename fails; DiscardStagedFile then removes what was written.
+bool CommitStagedFile(StagedFile& staged);
+
+// Closes the file without looking at the result and removes what was written:
+// the staged file, which leaves an earlier file as it was, or a file written
+// in place. Safe to call after a failed CommitStagedFile.
+void DiscardStagedFile(StagedFile& staged);
+
+// The file a termination signal should remove while `staged` is open: the
+// staged file, or the file written in place; empty when nothing may be
+// removed.
+const std::string& StagedFileToRemove(const StagedFile& staged);
+
+// Seams for the tests: the next close of an output file, or the next rename
+// of a staged file into place, fails as an I/O error would.
+void FailNextOutputClose();
+void FailNextStagedRename();
+
 // Creates the first name of the form TMP<n>.$$$ that does not exist in the
 // current directory, counting n from 1. An existing file is never opened or
 // overwritten. False when no such file can be created.

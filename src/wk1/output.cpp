@@ -8,18 +8,18 @@
 Wk1Output worksheet;
 
 bool OpenOutput(Wk1Output& out, const std::string& name) {
-  if (!CreateOutputFile(out.file, name)) return false;
+  if (!OpenStagedFile(out.file, name)) return false;
   out.open = true;
   out.failed = false;
   out.used = 0;
   if (out.capacity < 1 || out.capacity > sizeof out.buffer) out.capacity = sizeof out.buffer;
-  SetFileToRemoveOnSignal(name);
+  SetFileToRemoveOnSignal(StagedFileToRemove(out.file));
   return true;
 }
 
 void FlushOutput(Wk1Output& out) {
   if (out.used == 0) return;
-  if (!WriteOutputFile(out.file, out.buffer, out.used)) out.failed = true;
+  if (!WriteOutputFile(out.file.file, out.buffer, out.used)) out.failed = true;
   out.used = 0;
 }
 
@@ -32,7 +32,7 @@ void FailOutput(Wk1Output& out) {
   if (options.verbose) {
     ShowStatusWord("Error - File I/O");
     WriteMessage("\nError writing to file ");
-    WriteMessage(options.outputName);
+    WriteMessage(out.file.name);
   }
   AbortOutput(out);
   ExitProcess(kExitFileFault);
@@ -40,22 +40,25 @@ void FailOutput(Wk1Output& out) {
 
 void AbortOutput(Wk1Output& out) {
   if (!out.open) return;
-  // The file is deleted next, so what is still buffered is dropped and the
-  // close is not refused because of an earlier failure.
+  // What is written is removed next, so what is still buffered is dropped
+  // and an earlier failure is forgotten.
   out.failed = false;
   out.used = 0;
-  CloseOutputFile(out.file);
-  DeleteFileNamed(options.outputName);
+  DiscardStagedFile(out.file);
   out.open = false;
   SetFileToRemoveOnSignal("");
 }
 
-void CloseOutput(Wk1Output& out) {
-  if (!out.open) return;
+bool CommitOutput(Wk1Output& out) {
+  if (!out.open) return true;
   FlushOutput(out);
-  if (!CloseOutputFile(out.file)) out.failed = true;
-  if (out.failed) FailOutput(out);
+  if (out.failed || !CommitStagedFile(out.file)) return false;
   out.open = false;
   // The finished worksheet stays even if a termination signal follows.
   SetFileToRemoveOnSignal("");
+  return true;
+}
+
+void CloseOutput(Wk1Output& out) {
+  if (!CommitOutput(out)) FailOutput(out);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The worksheet file as one forward stream of WK1 records. Every byte goes
 // out through putWord and putByte, which notice a failed transfer, report it,
-// remove the partial worksheet and end the run with 254.
+// remove the partial worksheet and end the run with 254. The worksheet is
+// written beside its final name and put in place only when complete, so that
+// a run that does not complete leaves an earlier worksheet as it was.
 
 #include "platform/files.h"
 
@@ -14,7 +16,7 @@
 enum class Octet : std::uint8_t {};
 
 struct Wk1Output {
-  OutputFile file;
+  StagedFile file;              // the file written, and the name it goes under at the end
   bool open = false;
   bool failed = false;          // a transfer to the file failed
   std::size_t used = 0;         // bytes waiting in the buffer
@@ -26,10 +28,15 @@ struct Wk1Output {
 // The run's worksheet, where the break dialog and the signal handling find it.
 extern Wk1Output worksheet;
 
-// Creates or truncates the worksheet file `name` for writing and makes it the
-// file a termination signal removes. False when it cannot be opened. The name
-// is the run's outputName, which AbortOutput deletes.
+// Opens the worksheet `name` for writing beside it (OpenStagedFile) and makes
+// the file being written the one a termination signal removes. False when it
+// cannot be opened. Messages name the worksheet by `name`.
 bool OpenOutput(Wk1Output& out, const std::string& name);
+
+// Writes out what is still buffered, closes the worksheet and puts it in
+// place. False when any of that fails; nothing is reported, and the
+// worksheet is still open for AbortOutput.
+bool CommitOutput(Wk1Output& out);
 
 // Sends the buffered bytes to the file; notes a failure in `failed`.
 void FlushOutput(Wk1Output& out);
@@ -63,10 +70,11 @@ inline void putWord(std::uint16_t value, Wk1Output& out) {
   putByte(static_cast<std::uint8_t>(value >> 8), out);
 }
 
-// Closes the worksheet and deletes it; nothing is reported. Does nothing when
-// the worksheet is not open.
+// Closes the worksheet and removes what was written of it; an earlier
+// worksheet of that name stays as it was. Nothing is reported. Does nothing
+// when the worksheet is not open.
 void AbortOutput(Wk1Output& out);
 
-// Writes out what is still buffered and closes the worksheet; a failure there
-// (of the transfer or of the close) is handled like any failed transfer.
+// CommitOutput; a failure there (of the transfer, the close or the rename) is
+// handled like any failed transfer.
 void CloseOutput(Wk1Output& out);

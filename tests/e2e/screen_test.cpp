@@ -170,7 +170,7 @@ TEST_F(ScreenInTerminal, CtrlCThenNPutsTheScreenBackAndTheRunCompletes) {
   pane.SendKeys("n");
   ASSERT_TRUE(pane.WaitFor([&] { return pane.Cells() == before; }, 10));
   EXPECT_EQ(pane.Display("#{cursor_flag} #{cursor_x},#{cursor_y}"), cursorBefore);
-  EXPECT_TRUE(PathExists(folder / "in.WK1"));
+  EXPECT_EQ(StagedFilesOf(folder.path(), "in.WK1").size(), 1u) << "the worksheet is still being written";
 
   // The pause question still waits for its answer.
   pane.SendKeys("n");
@@ -292,12 +292,13 @@ TEST_F(ScreenInTerminal, ATerminationSignalRemovesTheWorksheetAndRestoresTheTerm
   ASSERT_TRUE(pane.started());
   TypeAhead(pane, folder.path(), "x");
   ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
-  ASSERT_TRUE(PathExists(folder / "in.WK1"));
+  ASSERT_EQ(StagedFilesOf(folder.path(), "in.WK1").size(), 1u);
   int pid = std::atoi(ReadFile(folder / "pid.txt").c_str());
   ASSERT_GT(pid, 0);
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_EQ(WaitForExitCode(folder.path()), 128 + SIGTERM);
   EXPECT_FALSE(PathExists(folder / "in.WK1"));
+  EXPECT_EQ(StagedFilesOf(folder.path(), "in.WK1"), std::vector<std::string>{});
   ExpectTerminalRestored(pane, folder.path());
 }
 

@@ -193,6 +193,17 @@ std::vector<std::string> ListFolder(const std::string& path) {
   return names;
 }
 
+std::vector<std::string> StagedFilesOf(const std::string& folder, const std::string& name) {
+  std::vector<std::string> staged;
+  const std::string prefix = "." + name + ".";
+  for (const std::string& entry : ListFolder(folder)) {
+    if (entry.size() == prefix.size() + 6 && entry.compare(0, prefix.size(), prefix) == 0) {
+      staged.push_back(entry);
+    }
+  }
+  return staged;
+}
+
 std::string SourcePath(const std::string& relative) {
   return std::string(KOLVERTA_SOURCE_DIR) + "/" + relative;
 }

@@ -60,6 +60,9 @@ std::string ReadFile(const std::string& path);
 bool PathExists(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> ListFolder(const std::string& path);
+// The names in a folder of files being written beside `name`, to replace it
+// once complete (.NAME.XXXXXX).
+std::vector<std::string> StagedFilesOf(const std::string& folder, const std::string& name);
 
 // The path of a file in the project's source tree.
 std::string SourcePath(const std::string& relative);

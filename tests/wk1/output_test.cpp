@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@
 namespace {
 
 constexpr std::size_t kFullBuffer = sizeof worksheet.buffer;
+
+// What the folder holds before a run that must leave it as it was.
+const std::string kEarlierWorksheet("an earlier worksheet\x00\x01\xff", 23);
 
 int KeepGoing() { return 1; }
 
@@ -217,21 +221,24 @@ TEST_F(WorksheetFailureDeathTest, WithMessagesOnTheFileIsNamed) {
 }
 
 TEST_F(WorksheetFailureDeathTest, AFullDiskIsAWriteFailure) {
-  // The worksheet's name leads to a device on which every write finds no space.
+  // The worksheet's name leads to a device on which every write finds no
+  // space. A device is written in place, and neither it nor the link to it
+  // is the program's to remove.
   if (!PathExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(symlink("/dev/full", name.c_str()), 0);
   for (std::size_t capacity : {std::size_t{1}, kFullBuffer}) {
     SCOPED_TRACE("capacity " + std::to_string(capacity));
-    ASSERT_EQ(symlink("/dev/full", name.c_str()), 0);
     EXPECT_EXIT(WriteToFullDisk(name, capacity), ::testing::ExitedWithCode(kExitFileFault), "");
-    EXPECT_FALSE(PathExists(name));
-    unlink(name.c_str());
+    EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"out.wk1"});
+    EXPECT_EQ(std::filesystem::read_symlink(name), "/dev/full");
   }
   EXPECT_TRUE(PathExists("/dev/full"));
 }
 
-// In the child: a termination signal after `steps` writes, before or after
-// the close.
-[[noreturn]] void TerminateWhileWriting(const std::string& name, bool closeFirst) {
+// In the child: a termination signal after the BOF record has gone to the
+// file, before or after the close.
+[[noreturn]] void TerminateWhileWriting(const std::string& name, int signalNumber,
+                                        bool closeFirst) {
   options.verbose = 0;
   options.outputName = name;
   InstallBreakHandler(KeepGoing, 0);
@@ -242,18 +249,66 @@ TEST_F(WorksheetFailureDeathTest, AFullDiskIsAWriteFailure) {
     WriteEof(worksheet);
     CloseOutput(worksheet);
   }
-  std::raise(SIGTERM);
+  std::raise(signalNumber);
   std::_Exit(94);
 }
 
 TEST_F(WorksheetFailureDeathTest, ATerminationSignalRemovesAnUnfinishedWorksheet) {
-  EXPECT_EXIT(TerminateWhileWriting(name, false), ::testing::KilledBySignal(SIGTERM), "");
-  EXPECT_FALSE(PathExists(name));
+  for (int signalNumber : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    EXPECT_EXIT(TerminateWhileWriting(name, signalNumber, false),
+                ::testing::KilledBySignal(signalNumber), "");
+    EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{});
+  }
+}
+
+TEST_F(WorksheetFailureDeathTest, ATerminationSignalLeavesAnEarlierWorksheetAsItWas) {
+  for (int signalNumber : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    WriteFile(name, kEarlierWorksheet);
+    EXPECT_EXIT(TerminateWhileWriting(name, signalNumber, false),
+                ::testing::KilledBySignal(signalNumber), "");
+    EXPECT_EQ(ReadFile(name), kEarlierWorksheet);
+    EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"out.wk1"});
+  }
 }
 
 TEST_F(WorksheetFailureDeathTest, ATerminationSignalLeavesAFinishedWorksheet) {
-  EXPECT_EXIT(TerminateWhileWriting(name, true), ::testing::KilledBySignal(SIGTERM), "");
+  WriteFile(name, kEarlierWorksheet);
+  EXPECT_EXIT(TerminateWhileWriting(name, SIGTERM, true), ::testing::KilledBySignal(SIGTERM), "");
   EXPECT_EQ(ReadFile(name), HexBytes("00 00 02 00 06 04 01 00 00 00"));
+  EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"out.wk1"});
+}
+
+// In the child: the sample written over an earlier worksheet, the close or
+// the rename at the end made to fail, standard output going to `shown`.
+[[noreturn]] void FailTheEnd(const std::string& name, const std::string& shown, void (*fail)()) {
+  if (!std::freopen(shown.c_str(), "w", stdout)) std::_Exit(95);
+  options.verbose = 1;
+  options.outputName = name;
+  if (!OpenOutput(worksheet, name)) std::_Exit(98);
+  WriteSteps(worksheet, SampleWorksheet());
+  fail();
+  CloseOutput(worksheet);
+  std::_Exit(kCloseSucceeded);
+}
+
+TEST_F(WorksheetFailureDeathTest, AFailedCloseOrRenameKeepsTheEarlierWorksheet) {
+  TempFolder shownFolder;
+  const std::string shown = shownFolder / "shown.txt";
+  for (void (*fail)() : {FailNextOutputClose, FailNextStagedRename}) {
+    SCOPED_TRACE(fail == FailNextOutputClose ? "close" : "rename");
+    WriteFile(name, kEarlierWorksheet);
+    EXPECT_EXIT(FailTheEnd(name, shown, fail), ::testing::ExitedWithCode(kExitFileFault), "");
+    EXPECT_EQ(ReadFile(name), kEarlierWorksheet);
+    EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"out.wk1"});
+    EXPECT_EQ(ReadFile(shown), "\nError writing to file " + name);
+  }
+  // Without a fault the same run replaces the earlier worksheet.
+  EXPECT_EXIT(FailTheEnd(name, shown, [] {}), ::testing::ExitedWithCode(kCloseSucceeded), "");
+  TempFolder reference;
+  EXPECT_EQ(ReadFile(name), WrittenBytes(reference, [&](Wk1Output& out) { WriteSteps(out, SampleWorksheet()); }));
+  EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"out.wk1"});
 }
 
 TEST(AbortOutput, BeforeTheWorksheetIsOpenLeavesAFileOfThatNameAlone) {
@@ -266,21 +321,32 @@ TEST(AbortOutput, BeforeTheWorksheetIsOpenLeavesAFileOfThatNameAlone) {
   EXPECT_EQ(ReadFile(options.outputName), "an earlier worksheet");
 }
 
-TEST(AbortOutput, DeletesAnOpenWorksheetOnce) {
+TEST(AbortOutput, RemovesWhatWasWrittenOnceAndKeepsAnEarlierWorksheet) {
   OptionsGuard guard;
-  TempFolder folder;
-  options.outputName = folder / "out.wk1";
-  ASSERT_TRUE(OpenOutput(worksheet, options.outputName));
-  WriteBof(worksheet);
-  FlushOutput(worksheet);
-  ASSERT_TRUE(PathExists(options.outputName));
-  AbortOutput(worksheet);
-  EXPECT_FALSE(worksheet.open);
-  EXPECT_FALSE(PathExists(options.outputName));
-  // Once aborted, the worksheet is no longer the program's to delete.
-  WriteFile(options.outputName, "someone else's");
-  AbortOutput(worksheet);
-  EXPECT_EQ(ReadFile(options.outputName), "someone else's");
+  for (bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "over an earlier worksheet" : "a new worksheet");
+    TempFolder folder;
+    options.outputName = folder / "out.wk1";
+    if (earlier) WriteFile(options.outputName, kEarlierWorksheet);
+    const std::vector<std::string> before = ListFolder(folder.path());
+    ASSERT_TRUE(OpenOutput(worksheet, options.outputName));
+    WriteBof(worksheet);
+    FlushOutput(worksheet);
+    // The worksheet is written beside its name.
+    std::vector<std::string> during = ListFolder(folder.path());
+    ASSERT_EQ(during.size(), before.size() + 1);
+    EXPECT_EQ(during[0].rfind(".out.wk1.", 0), 0u) << during[0];
+    AbortOutput(worksheet);
+    EXPECT_FALSE(worksheet.open);
+    EXPECT_EQ(ListFolder(folder.path()), before);
+    if (earlier) {
+      EXPECT_EQ(ReadFile(options.outputName), kEarlierWorksheet);
+    }
+    // Once aborted, nothing there is the program's to delete.
+    WriteFile(options.outputName, "someone else's");
+    AbortOutput(worksheet);
+    EXPECT_EQ(ReadFile(options.outputName), "someone else's");
+  }
 }
 
 TEST(WorksheetBuffer, EveryCapacityGivesTheSameBytes) {
