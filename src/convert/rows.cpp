@@ -85,6 +85,7 @@ void PauseDialog(Wk1Output& out) {
   WriteMessage("Cancel processing? (Y/N) ");
   int key = ReadKeyInMessageWindow();
   if (key == kLineFeed) key = ReadKeyInMessageWindow();
+  DropLineEndOfAnswer();
   if (key != kNoKey && std::toupper(key) == 'Y') {
     ShowStatusWord("Cancelled");
     WriteMessage("\nCancelled at user request");
@@ -111,6 +112,11 @@ void ConvertRows(const std::string& inputName, Wk1Output& out, const FieldSpec* 
   for (int lines = 0; lines < totals.rowCount; ++lines) {
     PollBreak();
     std::size_t read = ReadTextLine(inputFile, line, limit);
+    // A read that fails is no end of the file, and the line it cut short is
+    // not converted.
+    if (inputFile.failed) {
+      FailConversion(out, "\nError reading input file ", inputName, "Error - File", kExitFileFault);
+    }
     if (read == 0) break;
     if (line[read - 1] == '\n') line[--read] = '\0';
     // The line ends at its first NUL character, if it holds one.

@@ -43,6 +43,8 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals) {
   totals.rowCount = static_cast<std::int16_t>(count);
   CloseTextFile(scanFile);
   ReleaseMemory(line);
+  // A read that fails is no end of the file: the count would be short.
+  if (scanFile.failed) return kExitFileFault;
   if (options.verbose) ShowNormalCursor();
   return 0;
 }

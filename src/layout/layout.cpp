@@ -282,6 +282,8 @@ FieldSpec* ReadLayout(const std::string& layoutName, FileTotals& totals) {
   char record[kRecordLimit + 1];
   long fieldCount = 0;
   while (ReadTextLine(file, record, kRecordLimit) > 0) ++fieldCount;
+  // A read that fails is no end of the file: the layout would be cut short.
+  if (file.failed) Refuse("Error reading layout file", layoutName, kExitFileFault);
 
   if (!RewindTextFile(file)) Refuse("Error rewinding layout file", "", kExitFileFault);
 
@@ -298,7 +300,7 @@ FieldSpec* ReadLayout(const std::string& layoutName, FileTotals& totals) {
   long wideOrderRecord = 0;
   long wideOrderValue = 0;
   for (long j = 1; j <= fieldCount; ++j) {
-    if (ReadTextLine(file, record, kRecordLimit) == 0) {
+    if (ReadTextLine(file, record, kRecordLimit) == 0 || file.failed) {
       Refuse("Error reading layout file", layoutName, kExitFileFault);
     }
     std::size_t size = std::strlen(record);

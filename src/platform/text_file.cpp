@@ -12,12 +12,23 @@ constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kCtrlZ = 26;
 
+long readsUntilFailure = 0;
+std::size_t readSize = sizeof TextFile::buffer;
+
+ssize_t ReadFile(int descriptor, void* into, std::size_t size) {
+  if (readsUntilFailure > 0 && --readsUntilFailure == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return read(descriptor, into, size < readSize ? size : readSize);
+}
+
 // Fills the buffer with the next bytes of the file. False at the end of the
 // file or when the read fails; either way nothing more is read.
 bool Refill(TextFile& file) {
   if (file.atEnd) return false;
   for (;;) {
-    ssize_t got = read(file.descriptor, file.buffer, sizeof file.buffer);
+    ssize_t got = ReadFile(file.descriptor, file.buffer, sizeof file.buffer);
     if (got > 0) {
       file.start = 0;
       file.end = static_cast<std::size_t>(got);
@@ -108,4 +119,9 @@ bool TextFileLength(TextFile& file, std::int64_t& length) {
 void CloseTextFile(TextFile& file) {
   if (file.descriptor >= 0) close(file.descriptor);
   file.descriptor = -1;
+}
+
+void FailTextReadNumber(long failingRead, std::size_t size) {
+  readsUntilFailure = failingRead;
+  readSize = size < 1 ? 1 : size > sizeof TextFile::buffer ? sizeof TextFile::buffer : size;
 }

@@ -34,3 +34,8 @@ bool RewindTextFile(TextFile& file);
 bool TextFileLength(TextFile& file, std::int64_t& length);
 
 void CloseTextFile(TextFile& file);
+
+// Seam for the tests: from now on every read from a text file takes at most
+// `readSize` bytes (at least 1), and read number `failingRead`, counted from
+// 1 over all text files, fails as an I/O error would; 0 fails none.
+void FailTextReadNumber(long failingRead, std::size_t readSize = sizeof TextFile::buffer);

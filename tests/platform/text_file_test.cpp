@@ -89,4 +89,28 @@ TEST(TextFile, RefusesWhatIsNotAnOrdinaryReadableFile) {
   EXPECT_FALSE(OpenTextFile(file, folder.path()));
 }
 
+TEST(TextFile, AFailedReadEndsTheReadingAndIsToldFromTheEnd) {
+  TempFolder folder;
+  WriteFile(folder / "in.txt", "ab\ncd\n");
+  static TextFile file;
+  char line[8];
+  // One byte a read: the fifth read is the one of the d.
+  FailTextReadNumber(5, 1);
+  ASSERT_TRUE(OpenTextFile(file, folder / "in.txt"));
+  EXPECT_EQ(ReadTextLine(file, line, 6), 3u);
+  EXPECT_FALSE(file.failed);
+  EXPECT_EQ(ReadTextLine(file, line, 6), 1u) << "the c read before the failure";
+  EXPECT_TRUE(file.failed);
+  EXPECT_EQ(ReadTextLine(file, line, 6), 0u);
+  // Read again from the start, the file reads to its end.
+  ASSERT_TRUE(RewindTextFile(file));
+  EXPECT_FALSE(file.failed);
+  EXPECT_EQ(ReadTextLine(file, line, 6), 3u);
+  EXPECT_EQ(ReadTextLine(file, line, 6), 3u);
+  EXPECT_EQ(ReadTextLine(file, line, 6), 0u);
+  EXPECT_FALSE(file.failed) << "the end of the file is no failure";
+  CloseTextFile(file);
+  FailTextReadNumber(0);
+}
+
 }  // namespace
