@@ -45,6 +45,7 @@ int Cancel(Window& dialog) {
 int AskInPlainText() {
   std::fputs("\nUser ctrl-break interrupt\nCancel processing? (Y/N): ", stdout);
   int key = ReadKey();
+  DropLineEndOfAnswer();
   std::fputc('\n', stdout);
   std::fflush(stdout);
   if (IsYes(key)) {
@@ -77,7 +78,9 @@ int OnCtrlBreak() {
   MoveWindowCursor(dialog, 7, 6);
   WriteWindowText(dialog, kQuestionText);
 
-  if (IsYes(ReadKey())) return Cancel(dialog);
+  int key = ReadKey();
+  DropLineEndOfAnswer();
+  if (IsYes(key)) return Cancel(dialog);
 
   RestoreScreenRect(kDialogRect, saved);
   ReleaseWindow(dialog);

@@ -56,6 +56,7 @@ void ConfirmOverwrite() {
   std::fputs(" already exists.  Overwrite? (Y/N) ", stdout);
   int key = ReadKeyWithEcho();
   if (key == kLineFeed) key = ReadKeyWithEcho();
+  DropLineEndOfAnswer();
   if (key == kNoKey || std::toupper(key) != 'Y') ExitProcess(kExitCommandLine);
   std::fputc('\n', stdout);
   std::fflush(stdout);

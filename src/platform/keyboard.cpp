@@ -8,15 +8,20 @@
 #include <poll.h>
 #include <unistd.h>
 
-bool KeyWaiting() {
-  PollBreak();
-  if (!StdinIsTerminal()) return false;
-  struct pollfd wait = {STDIN_FILENO, POLLIN, 0};
-  return poll(&wait, 1, 0) > 0 && (wait.revents & POLLIN);
-}
+namespace {
 
-int ReadKey() {
-  std::fflush(stdout);
+constexpr int kCarriageReturn = 13;
+constexpr int kLineFeed = 10;
+
+// Which line end the next key is dropped for.
+enum class LineEndDrop { kNone, kAny, kLineFeed };
+LineEndDrop lineEndDrop = LineEndDrop::kNone;
+
+// A key taken while looking for a line end to drop, kept for the next read.
+int heldKey = kNoKey;
+
+// Waits for the next byte of standard input; kNoKey at its end.
+int ReadInputKey() {
   for (;;) {
     PollBreak();
     struct pollfd wait[2] = {{STDIN_FILENO, POLLIN, 0}, {BreakWakeDescriptor(), POLLIN, 0}};
@@ -29,6 +34,58 @@ int ReadKey() {
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     return kNoKey;
   }
+}
+
+// Whether `key`, the next key after an answer, is its line end; the drop
+// then waits for the line feed of a carriage return and line feed.
+bool IsLineEndToDrop(int key) {
+  LineEndDrop drop = lineEndDrop;
+  lineEndDrop = LineEndDrop::kNone;
+  if (drop == LineEndDrop::kNone) return false;
+  if (key == kLineFeed) return true;
+  if (key == kCarriageReturn && drop == LineEndDrop::kAny) {
+    lineEndDrop = LineEndDrop::kLineFeed;
+    return true;
+  }
+  return false;
+}
+
+bool InputWaiting() {
+  struct pollfd wait = {STDIN_FILENO, POLLIN, 0};
+  return poll(&wait, 1, 0) > 0 && (wait.revents & POLLIN);
+}
+
+}  // namespace
+
+bool KeyWaiting() {
+  PollBreak();
+  if (heldKey != kNoKey) return true;
+  if (!StdinIsTerminal()) return false;
+  while (lineEndDrop != LineEndDrop::kNone && InputWaiting()) {
+    int key = ReadInputKey();
+    if (!IsLineEndToDrop(key)) {
+      heldKey = key;
+      return key != kNoKey;
+    }
+  }
+  return InputWaiting();
+}
+
+int ReadKey() {
+  std::fflush(stdout);
+  if (heldKey != kNoKey) {
+    int key = heldKey;
+    heldKey = kNoKey;
+    return key;
+  }
+  for (;;) {
+    int key = ReadInputKey();
+    if (!IsLineEndToDrop(key)) return key;
+  }
+}
+
+void DropLineEndOfAnswer() {
+  lineEndDrop = LineEndDrop::kAny;
 }
 
 int ReadKeyWithEcho() {

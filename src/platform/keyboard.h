@@ -17,3 +17,9 @@ int ReadKey();
 
 // The same, echoing the key on standard output.
 int ReadKeyWithEcho();
+
+// Called after the key that answers a question: the next key read or polled
+// is dropped when it is a carriage return or a line feed (a carriage return
+// and the line feed after it both), whenever it comes, so that the Enter
+// that ends an answer is not taken for a key of its own.
+void DropLineEndOfAnswer();
