@@ -1,7 +1,8 @@
 // A worksheet transfer that fails at any point ends the run the same way:
 // errorlevel 254, the message naming the worksheet, the partial worksheet
-// removed and every other file of the folder as it was. The failure comes
-// from a file-size limit, at every transfer of a conversion in turn.
+// removed and every other file of the folder as it was, an earlier worksheet
+// of the same name included. The failure comes from a file-size limit, at
+// every transfer of a conversion in turn.
 
 #include "support/run.h"
 #include "wk1/output.h"
@@ -40,8 +41,11 @@ std::string Rows(int count) {
   return input;
 }
 
-const std::vector<std::string> kFiles = {"in.txt", "lay.txt"};
+const std::vector<std::string> kFiles = {"in.txt", "lay.txt", "out.WK1"};
 const std::string kFailure = "\nError writing to file out.WK1";
+// The worksheet the run was agreed to replace, and the question it answers.
+const std::string kEarlier("an earlier worksheet\x00\x01\xff", 23);
+const std::string kAnswered = "out.WK1 already exists.  Overwrite? (Y/N) y\n";
 
 struct LimitedRun {
   long limit;
@@ -49,10 +53,11 @@ struct LimitedRun {
   RunResult result;
   std::vector<std::string> files;  // the folder after the run
   bool inputsKept = false;         // the two inputs unchanged
+  std::string worksheet;           // out.WK1 after the run
 };
 
 // Runs the conversion of `input` once for each limit, several at a time,
-// each in a folder of its own.
+// each in a folder of its own over an earlier worksheet.
 void RunWithLimits(const std::string& input, std::vector<LimitedRun>& runs) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
@@ -61,13 +66,16 @@ void RunWithLimits(const std::string& input, std::vector<LimitedRun>& runs) {
       TempFolder folder;
       WriteFile(folder / "in.txt", input);
       WriteFile(folder / "lay.txt", kLayout);
+      WriteFile(folder / "out.WK1", kEarlier);
       RunSettings settings;
       settings.fileSizeLimit = run.limit;
+      settings.standardInput = "y";
       std::vector<std::string> arguments = {"in.txt", "lay.txt", "/wout"};
       if (run.quiet) arguments.push_back("/v-");
       run.result = RunKolverta(arguments, folder.path(), settings);
       run.files = ListFolder(folder.path());
       run.inputsKept = ReadFile(folder / "in.txt") == input && ReadFile(folder / "lay.txt") == kLayout;
+      run.worksheet = ReadFile(folder / "out.WK1");
     }
   };
   unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -80,10 +88,11 @@ void ExpectFailedCleanly(const LimitedRun& run) {
   SCOPED_TRACE("limit " + std::to_string(run.limit) + (run.quiet ? " /v-" : ""));
   EXPECT_EQ(run.result.signal, 0) << "the limit must not kill the process";
   EXPECT_EQ(run.result.exitCode, 254);
-  EXPECT_EQ(run.files, kFiles) << "the worksheet is removed and nothing is added";
+  EXPECT_EQ(run.files, kFiles) << "the partial worksheet is removed and nothing is added";
   EXPECT_TRUE(run.inputsKept);
+  EXPECT_EQ(run.worksheet, kEarlier) << "the earlier worksheet survives";
   if (run.quiet) {
-    EXPECT_EQ(run.result.output, "");
+    EXPECT_EQ(run.result.output, kAnswered);
     return;
   }
   // The failure is the last thing reported, once, and nothing claims success.
@@ -111,9 +120,9 @@ TEST(WriteFailure, AtEveryByteOfASmallWorksheetWrittenAtTheClose) {
   ASSERT_LT(size, kBlock) << "the whole worksheet must be one transfer";
 
   std::vector<LimitedRun> runs;
-  for (long limit = 0; limit < size; ++limit) runs.push_back({limit, false, {}, {}, false});
-  runs.push_back({0, true, {}, {}, false});
-  runs.push_back({size - 1, true, {}, {}, false});
+  for (long limit = 0; limit < size; ++limit) runs.push_back({limit, false, {}, {}, false, {}});
+  runs.push_back({0, true, {}, {}, false, {}});
+  runs.push_back({size - 1, true, {}, {}, false, {}});
   RunWithLimits(input, runs);
   for (const LimitedRun& run : runs) ExpectFailedCleanly(run);
 }
@@ -131,18 +140,19 @@ TEST(WriteFailure, AtEveryTransferOfALargeWorksheet) {
     const long start = transfer * kBlock;
     const long end = std::min(start + kBlock, size);
     for (long limit : {start, start + 1, (start + end) / 2, end - 1}) {
-      runs.push_back({limit, false, {}, {}, false});
+      runs.push_back({limit, false, {}, {}, false, {}});
     }
-    runs.push_back({start, true, {}, {}, false});
+    runs.push_back({start, true, {}, {}, false, {}});
   }
   RunWithLimits(input, runs);
   for (const LimitedRun& run : runs) ExpectFailedCleanly(run);
 
   // With exactly the room it needs the same conversion succeeds.
-  std::vector<LimitedRun> enough = {{size, false, {}, {}, false}};
+  std::vector<LimitedRun> enough = {{size, false, {}, {}, false, {}}};
   RunWithLimits(input, enough);
   EXPECT_EQ(enough[0].result.exitCode, 0) << enough[0].result.output;
-  EXPECT_EQ(enough[0].files, (std::vector<std::string>{"in.txt", "lay.txt", "out.WK1"}));
+  EXPECT_EQ(enough[0].files, kFiles);
+  EXPECT_EQ(static_cast<long>(enough[0].worksheet.size()), size) << "the earlier worksheet is replaced";
 }
 
 }  // namespace
