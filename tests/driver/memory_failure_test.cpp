@@ -45,15 +45,20 @@ class MemoryFailureDeathTest : public ::testing::Test {
   void SetUp() override {
     WriteFile(folder / "in.txt", kInput);
     WriteFile(folder / "lay.txt", kLayout);
+    WriteFile(answerPath, "y");
   }
 
   // Runs the whole conversion with allocation number `n` failing (0: none),
   // standard output going to the capture file; ends the process.
+  // Standard input holds the answer to the question an earlier worksheet
+  // brings up.
   [[noreturn]] void RunFailingAt(long n, bool quiet) {
     if (chdir(folder.path().c_str()) != 0) std::_Exit(1);
     std::fflush(stdout);
     int capture = open(capturePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (capture < 0 || dup2(capture, STDOUT_FILENO) < 0) std::_Exit(1);
+    int answer = open(answerPath.c_str(), O_RDONLY);
+    if (answer < 0 || dup2(answer, STDIN_FILENO) < 0) std::_Exit(1);
     options = Options();
     std::vector<const char*> argv = {"kolverta", "in.txt", "lay.txt"};
     if (quiet) argv.push_back("/v-");
@@ -67,6 +72,7 @@ class MemoryFailureDeathTest : public ::testing::Test {
   TempFolder folder;
   TempFolder captureFolder;
   const std::string capturePath = captureFolder / "stdout.txt";
+  const std::string answerPath = captureFolder / "answer.txt";
 };
 
 TEST_F(MemoryFailureDeathTest, EveryAllocationOfARunEndsItWith253) {
@@ -91,6 +97,19 @@ TEST_F(MemoryFailureDeathTest, IsSilentWithMessagesOff) {
     EXPECT_EXIT(RunFailingAt(n, true), ::testing::ExitedWithCode(253), "");
     EXPECT_EQ(Captured(), "");
     EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.txt", "lay.txt"}));
+  }
+}
+
+TEST_F(MemoryFailureDeathTest, AnEarlierWorksheetSurvivesEveryOne) {
+  const std::string earlier = "an earlier worksheet";
+  WriteFile(folder / "in.WK1", earlier);
+  const std::string answered = "in.WK1 already exists.  Overwrite? (Y/N) y\n";
+  for (long n = 1; n <= kAllocations; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    EXPECT_EXIT(RunFailingAt(n, false), ::testing::ExitedWithCode(253), "");
+    EXPECT_EQ(Captured(), answered + ExpectedOutput(n));
+    EXPECT_EQ(ReadFile(folder / "in.WK1"), earlier);
+    EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.WK1", "in.txt", "lay.txt"}));
   }
 }
 

@@ -1,0 +1,256 @@
+// An earlier worksheet of the same name: every run that does not complete
+// leaves it exactly as it was and the folder as it was; a complete run
+// replaces it, keeping its permission bits, its owner and a symbolic link
+// that leads to it. Also the Enter that ends an answer in a real terminal.
+
+#include "support/run.h"
+#include "support/terminal.h"
+#include "support/wk1_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kEarlier("an earlier worksheet\x00\x01\xff", 23);
+const std::string kLayout = "Name,5,L\nQty,3,N\n";
+const std::string kInput = "Apple 12\nPear   3\n";
+const std::string kAnswered = "in.WK1 already exists.  Overwrite? (Y/N) y\n";
+const std::string kScan = "Preprocessing input file\n";
+
+// The folder of a run: the layout, the input and the earlier worksheet.
+void WriteRun(const TempFolder& folder, const std::string& input = kInput) {
+  WriteFile(folder / "lay.txt", kLayout);
+  WriteFile(folder / "in.txt", input);
+  WriteFile(folder / "in.WK1", kEarlier);
+}
+
+// True when `bytes` is a worksheet of the two rows of kInput below the
+// heading row.
+bool IsTheNewWorksheet(const std::string& bytes) {
+  auto records = ParseWk1(bytes);
+  return records && !records->empty() && records->back().opcode == 0x0001 &&
+         Wk1Cells(*records).size() == 6;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Runs that end early, each started over an earlier worksheet after the
+// question was answered with y.
+struct EarlyEnd {
+  const char* name;
+  std::string input;
+  std::vector<std::string> arguments;
+  int exitCode;
+  std::string output;
+  long fileSizeLimit;
+  bool asUnprivilegedUser;  // the run may not write the current folder
+};
+
+void PrintTo(const EarlyEnd& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EarlyEnds : public ::testing::TestWithParam<EarlyEnd> {};
+
+TEST_P(EarlyEnds, LeaveTheEarlierWorksheetAndTheFolderAsTheyWere) {
+  const EarlyEnd& c = GetParam();
+  if (c.asUnprivilegedUser && !CanRunAsAnotherUser()) {
+    GTEST_SKIP() << "only root can run the program as another user";
+  }
+  TempFolder folder;
+  WriteRun(folder, c.input);
+  // The worksheet lies in a folder the run may write; the current folder
+  // may be locked for the other user.
+  ASSERT_EQ(mkdir((folder / "out").c_str(), 0777), 0);
+  ASSERT_EQ(chmod((folder / "out").c_str(), 0777), 0);
+  WriteFile(folder / "out/in.WK1", kEarlier);
+  ASSERT_EQ(chmod((folder / "out/in.WK1").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  const std::vector<std::string> before = ListFolder(folder.path());
+  RunSettings settings;
+  settings.standardInput = "y";
+  settings.fileSizeLimit = c.fileSizeLimit;
+  if (c.asUnprivilegedUser) settings.runAsUser = kUnprivilegedUser;
+  RunResult result = RunKolverta(c.arguments, folder.path(), settings);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitCode, c.exitCode);
+  EXPECT_EQ(result.output, c.output);
+  EXPECT_EQ(ReadFile(folder / "in.WK1"), kEarlier);
+  EXPECT_EQ(ReadFile(folder / "out/in.WK1"), kEarlier);
+  EXPECT_EQ(ListFolder(folder.path()), before);
+  EXPECT_EQ(ListFolder(folder / "out"), std::vector<std::string>{"in.WK1"});
+}
+
+const std::string kOutAnswered = "out/in.WK1 already exists.  Overwrite? (Y/N) y\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EarlyEnds,
+    ::testing::Values(
+        EarlyEnd{"InvalidDataWithStop", "Apple 12\nPear  x3\n", {"in.txt", "lay.txt", "/et"}, 250,
+                 kAnswered + kScan + "\nInvalid number in field 2", -1, false},
+        EarlyEnd{"OverlongLine", "Apple 12\nPear   3 and more\n", {"in.txt", "lay.txt"}, 252,
+                 kAnswered + kScan + "\nInvalid record length in file in.txt", -1, false},
+        EarlyEnd{"FileSizeLimit", kInput, {"in.txt", "lay.txt"}, 254,
+                 kAnswered + kScan + "\nError writing to file in.WK1", 100, false},
+        EarlyEnd{"ListingCannotBeCreated", kInput, {"in.txt", "lay.txt", "/l", "/wout/in"}, 254,
+                 kOutAnswered + kScan + "\nCannot create layout file  \n", -1, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EarlierWorksheet, AQuietRunThatEndsEarlyKeepsItToo) {
+  TempFolder folder;
+  WriteRun(folder, "Apple 12\nPear  x3\n");
+  RunSettings settings;
+  settings.standardInput = "y";
+  RunResult result = RunKolverta({"in.txt", "lay.txt", "/et", "/v-"}, folder.path(), settings);
+  EXPECT_EQ(result.exitCode, 250);
+  EXPECT_EQ(result.output, kAnswered);
+  EXPECT_EQ(ReadFile(folder / "in.WK1"), kEarlier);
+  EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.WK1", "in.txt", "lay.txt"}));
+}
+
+TEST(EarlierWorksheet, ACompleteRunReplacesItWithItsModeAndOwner) {
+  TempFolder folder;
+  WriteRun(folder);
+  ASSERT_EQ(chmod((folder / "in.WK1").c_str(), 0604), 0);
+  const bool otherOwner = CanRunAsAnotherUser();
+  if (otherOwner) {
+    ASSERT_EQ(chown((folder / "in.WK1").c_str(), kUnprivilegedUser, kUnprivilegedUser), 0);
+  }
+  RunSettings settings;
+  settings.standardInput = "y\n";
+  RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path(), settings);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(result.output, kAnswered + kScan + "\nin.WK1 successfully created.");
+  EXPECT_TRUE(IsTheNewWorksheet(ReadFile(folder / "in.WK1")));
+  EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.WK1", "in.txt", "lay.txt"}));
+  EXPECT_EQ(ModeOf(folder / "in.WK1"), 0604u);
+  if (otherOwner) {
+    struct stat info;
+    ASSERT_EQ(stat((folder / "in.WK1").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, static_cast<uid_t>(kUnprivilegedUser));
+    EXPECT_EQ(info.st_gid, static_cast<gid_t>(kUnprivilegedUser));
+  }
+}
+
+TEST(EarlierWorksheet, ANewWorksheetGetsTheModeThatTheUmaskLeaves) {
+  for (mode_t mask : {mode_t{027}, mode_t{002}}) {
+    SCOPED_TRACE(mask);
+    TempFolder folder;
+    WriteFile(folder / "lay.txt", kLayout);
+    WriteFile(folder / "in.txt", kInput);
+    // The program inherits the umask of the process that starts it.
+    mode_t previous = umask(mask);
+    RunResult result = RunKolverta({"in.txt", "lay.txt", "/v-"}, folder.path());
+    umask(previous);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(ModeOf(folder / "in.WK1"), 0666u & ~mask);
+  }
+}
+
+TEST(EarlierWorksheet, ASymbolicLinkStaysAndTheFileItLeadsToIsReplaced) {
+  TempFolder folder;
+  TempFolder elsewhere;
+  WriteRun(folder);
+  WriteFile(elsewhere / "real.WK1", kEarlier);
+  ASSERT_EQ(symlink((elsewhere / "real.WK1").c_str(), (folder / "link.WK1").c_str()), 0);
+  RunSettings settings;
+  settings.standardInput = "y";
+  // A run that ends early leaves both as they were.
+  WriteFile(folder / "bad.txt", "Pear  x3\n");
+  RunResult failed = RunKolverta({"bad.txt", "lay.txt", "/wlink", "/et"}, folder.path(), settings);
+  EXPECT_EQ(failed.exitCode, 250);
+  EXPECT_EQ(std::filesystem::read_symlink(folder / "link.WK1"), elsewhere / "real.WK1");
+  EXPECT_EQ(ReadFile(elsewhere / "real.WK1"), kEarlier);
+  EXPECT_EQ(ListFolder(elsewhere.path()), std::vector<std::string>{"real.WK1"});
+
+  RunResult result = RunKolverta({"in.txt", "lay.txt", "/wlink"}, folder.path(), settings);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(ListFolder(folder.path()),
+            (std::vector<std::string>{"bad.txt", "in.WK1", "in.txt", "lay.txt", "link.WK1"}));
+  EXPECT_EQ(std::filesystem::read_symlink(folder / "link.WK1"), elsewhere / "real.WK1");
+  EXPECT_TRUE(IsTheNewWorksheet(ReadFile(elsewhere / "real.WK1")));
+  EXPECT_EQ(ReadFile(folder / "in.WK1"), kEarlier);
+  EXPECT_EQ(ListFolder(elsewhere.path()), std::vector<std::string>{"real.WK1"});
+}
+
+// In a folder the run may not write, no file can be made beside the
+// worksheet. Runs as another user, whom the folder's permissions bind.
+class LockedFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!CanRunAsAnotherUser()) GTEST_SKIP() << "only root can run the program as another user";
+    WriteFile(folder / "lay.txt", kLayout);
+    WriteFile(folder / "in.txt", kInput);
+    WriteFile(folder / "bad.txt", "Pear  x3\n");
+    ASSERT_EQ(mkdir((folder / "locked").c_str(), 0755), 0);
+    WriteFile(folder / "locked/in.WK1", kEarlier);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+    settings.standardInput = "y";
+    settings.runAsUser = kUnprivilegedUser;
+  }
+  RunResult Run(const std::string& input, std::vector<std::string> more = {}) {
+    std::vector<std::string> arguments = {input, "lay.txt", "/wlocked/in"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return RunKolverta(arguments, folder.path(), settings);
+  }
+  TempFolder folder;
+  RunSettings settings;
+  const std::string answered = "locked/in.WK1 already exists.  Overwrite? (Y/N) y\n";
+};
+
+TEST_F(LockedFolder, AWritableWorksheetIsWrittenInPlace) {
+  ASSERT_EQ(chmod((folder / "locked/in.WK1").c_str(), 0666), 0);
+  RunResult result = Run("in.txt");
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(result.output, answered + kScan + "\nlocked/in.WK1 successfully created.");
+  EXPECT_TRUE(IsTheNewWorksheet(ReadFile(folder / "locked/in.WK1")));
+  EXPECT_EQ(ListFolder(folder / "locked"), std::vector<std::string>{"in.WK1"});
+  // Without the protection a failed run loses the earlier worksheet; what
+  // it leaves is empty, never half a worksheet.
+  RunResult failed = Run("bad.txt", {"/et"});
+  EXPECT_EQ(failed.exitCode, 250);
+  EXPECT_EQ(ReadFile(folder / "locked/in.WK1"), "");
+  EXPECT_EQ(ListFolder(folder / "locked"), std::vector<std::string>{"in.WK1"});
+}
+
+TEST_F(LockedFolder, AWorksheetThatCannotBeWrittenEitherIsRefusedBeforeAnythingIsWritten) {
+  ASSERT_EQ(chmod((folder / "locked/in.WK1").c_str(), 0644), 0);
+  RunResult result = Run("in.txt");
+  EXPECT_EQ(result.exitCode, 254);
+  EXPECT_EQ(result.output, answered + kScan + "\nCannot open WK1 File locked/in.WK1\n");
+  EXPECT_EQ(ReadFile(folder / "locked/in.WK1"), kEarlier);
+  EXPECT_EQ(ListFolder(folder / "locked"), std::vector<std::string>{"in.WK1"});
+}
+
+TEST(EarlierWorksheet, OneTheUserMayNotWriteIsRefusedInAWritableFolderToo) {
+  if (!CanRunAsAnotherUser()) GTEST_SKIP() << "only root can run the program as another user";
+  TempFolder folder;
+  WriteRun(folder);
+  ASSERT_EQ(chmod((folder / "in.WK1").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+  RunSettings settings;
+  settings.standardInput = "y";
+  settings.runAsUser = kUnprivilegedUser;
+  RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path(), settings);
+  EXPECT_EQ(result.exitCode, 254);
+  EXPECT_EQ(result.output, kAnswered + kScan + "\nCannot open WK1 File in.WK1\n");
+  EXPECT_EQ(ReadFile(folder / "in.WK1"), kEarlier);
+  EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.WK1", "in.txt", "lay.txt"}));
+}
+
+}  // namespace
