@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -252,5 +254,146 @@ TEST(EarlierWorksheet, OneTheUserMayNotWriteIsRefusedInAWritableFolderToo) {
   EXPECT_EQ(ReadFile(folder / "in.WK1"), kEarlier);
   EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.WK1", "in.txt", "lay.txt"}));
 }
+
+// In a real terminal: the overwrite question, the pause question and the
+// Ctrl-C dialog answered as a user answers them, and the early ends that
+// need a terminal to happen, over an earlier worksheet.
+class AnswersInTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    WriteFile(folder / "lay.txt", kLayout);
+    std::string input;
+    for (int row = 0; row < kRows; ++row) input += "Row" + std::to_string(10 + row % 90) + (row % 2 ? " 12\n" : "  7\n");
+    WriteFile(folder / "in.txt", input);
+    WriteFile(folder / "in.WK1", kEarlier);
+  }
+
+  // Waits for the overwrite question on the first line of the pane.
+  bool WaitForQuestion(const TerminalPane& pane) {
+    return pane.WaitForText(1, 1, "in.WK1 already exists.  Overwrite? (Y/N) ");
+  }
+  bool PauseQuestionShown(const TerminalPane& pane) {
+    for (const std::string& line : pane.Lines()) {
+      if (line.find("Cancel processing?") != std::string::npos) return true;
+    }
+    return false;
+  }
+  // The folder holds the complete worksheet in place of the earlier one and
+  // nothing else new beside what the script records.
+  void ExpectReplaced() {
+    auto records = ParseWk1(ReadFile(folder / "in.WK1"));
+    ASSERT_TRUE(records.has_value());
+    EXPECT_EQ(Wk1Cells(*records).size(), static_cast<std::size_t>(2 * (kRows + 1)));
+    EXPECT_EQ(StagedFilesOf(folder.path(), "in.WK1"), std::vector<std::string>{});
+  }
+
+  static constexpr int kRows = 8000;
+  TempFolder folder;
+};
+
+TEST_F(AnswersInTerminal, TheEnterAfterYesAtTheQuestionNeitherPausesNorCancels) {
+  // The Enter typed with the answer, and a moment after it, when the run
+  // has started.
+  for (int delayMs : {0, 40}) {
+    SCOPED_TRACE("Enter after " + std::to_string(delayMs) + " ms");
+    WriteFile(folder / "in.WK1", kEarlier);
+    std::filesystem::remove(folder / "rc.txt");
+    TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt"));
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(WaitForQuestion(pane));
+    if (delayMs == 0) {
+      pane.SendKeys("y Enter");
+    } else {
+      pane.SendKeys("y");
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      pane.SendKeys("Enter");
+    }
+    EXPECT_EQ(WaitForExitCode(folder.path(), 10), 0);
+    EXPECT_FALSE(PauseQuestionShown(pane));
+    EXPECT_EQ(pane.TextAt(21, 5, 28), "in.WK1 successfully created.");
+    ExpectReplaced();
+  }
+}
+
+TEST_F(AnswersInTerminal, TheEnterAfterNoInThePauseIsNoSecondPause) {
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt"));
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(WaitForQuestion(pane));
+  // y answers, x pauses the run.
+  pane.SendKeys("y x");
+  ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
+  pane.SendKeys("n Enter");
+  EXPECT_EQ(WaitForExitCode(folder.path(), 10), 0);
+  EXPECT_EQ(pane.TextAt(21, 6, 27), "Cancel processing? (Y/N) n ");
+  EXPECT_EQ(pane.TextAt(22, 5, 28), "in.WK1 successfully created.");
+  ExpectReplaced();
+}
+
+TEST_F(AnswersInTerminal, TheEnterAfterNoInTheCtrlCDialogDoesNotAnswerThePause) {
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt"));
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(WaitForQuestion(pane));
+  pane.SendKeys("y x");
+  ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
+  pane.SendKeys("C-c");
+  ASSERT_TRUE(pane.WaitForText(12, 26, "Cancel processing? (Y/N): "));
+  pane.SendKeys("n Enter");
+  ASSERT_TRUE(pane.WaitFor([&] { return pane.TextAt(12, 26, 26) != "Cancel processing? (Y/N): "; }, 10));
+  // The pause question still waits for its own answer.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(pane.TextAt(13, 43, 6), "Paused");
+  pane.SendKeys("n");
+  EXPECT_EQ(WaitForExitCode(folder.path(), 10), 0);
+  ExpectReplaced();
+}
+
+// Ends of a paused run that need the terminal: the answer in the pause, the
+// Ctrl-C dialog, and the termination signals.
+struct TerminalEnd {
+  const char* name;
+  bool ctrlC;        // the Ctrl-C dialog is opened first
+  const char* keys;  // typed in the pause or the dialog, or nothing
+  int signalNumber;  // sent to the program, or 0
+  int exitCode;
+};
+
+class TerminalEnds : public AnswersInTerminal, public ::testing::WithParamInterface<TerminalEnd> {};
+
+TEST_P(TerminalEnds, LeaveTheEarlierWorksheetAsItWas) {
+  const TerminalEnd& c = GetParam();
+  const std::vector<std::string> before = ListFolder(folder.path());
+  TerminalPane pane(folder.path(), ProgramScript("", "sh -c 'echo $$ > pid.txt; exec \"$0\" in.txt lay.txt' "));
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(WaitForQuestion(pane));
+  pane.SendKeys("y x");
+  ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
+  ASSERT_EQ(StagedFilesOf(folder.path(), "in.WK1").size(), 1u) << "the worksheet is being written";
+  if (c.signalNumber != 0) {
+    int pid = std::atoi(ReadFile(folder / "pid.txt").c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, c.signalNumber), 0);
+  } else {
+    if (c.ctrlC) {
+      pane.SendKeys("C-c");
+      ASSERT_TRUE(pane.WaitForText(12, 26, "Cancel processing? (Y/N): "));
+    }
+    pane.SendKeys(c.keys);
+  }
+  ASSERT_EQ(WaitForExitCode(folder.path()), c.exitCode);
+  EXPECT_EQ(ReadFile(folder / "in.WK1"), kEarlier);
+  std::vector<std::string> after = ListFolder(folder.path());
+  std::vector<std::string> added;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+  EXPECT_EQ(added, (std::vector<std::string>{"pid.txt", "rc.txt", "stty.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TerminalEnds,
+    ::testing::Values(TerminalEnd{"YesInThePause", false, "y", 0, 251},
+                      TerminalEnd{"YesInTheCtrlCDialog", true, "Y", 0, 251},
+                      TerminalEnd{"Sigterm", false, "", SIGTERM, 128 + SIGTERM},
+                      TerminalEnd{"Sighup", false, "", SIGHUP, 128 + SIGHUP}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
