@@ -273,6 +273,13 @@ class AnswersInTerminal : public ::testing::Test {
   bool WaitForQuestion(const TerminalPane& pane) {
     return pane.WaitForText(1, 1, "in.WK1 already exists.  Overwrite? (Y/N) ");
   }
+  // Answers y to the overwrite question, with an x after it that pauses
+  // the run, and waits for the pause question.
+  bool AnswerYesAndPause(const TerminalPane& pane) {
+    if (!WaitForQuestion(pane)) return false;
+    pane.SendKeys("y x");
+    return pane.WaitForText(21, 6, "Cancel processing? (Y/N) ");
+  }
   bool PauseQuestionShown(const TerminalPane& pane) {
     for (const std::string& line : pane.Lines()) {
       if (line.find("Cancel processing?") != std::string::npos) return true;
@@ -319,10 +326,7 @@ TEST_F(AnswersInTerminal, TheEnterAfterYesAtTheQuestionNeitherPausesNorCancels) 
 TEST_F(AnswersInTerminal, TheEnterAfterNoInThePauseIsNoSecondPause) {
   TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt"));
   ASSERT_TRUE(pane.started());
-  ASSERT_TRUE(WaitForQuestion(pane));
-  // y answers, x pauses the run.
-  pane.SendKeys("y x");
-  ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
+  ASSERT_TRUE(AnswerYesAndPause(pane));
   pane.SendKeys("n Enter");
   EXPECT_EQ(WaitForExitCode(folder.path(), 10), 0);
   EXPECT_EQ(pane.TextAt(21, 6, 27), "Cancel processing? (Y/N) n ");
@@ -333,9 +337,7 @@ TEST_F(AnswersInTerminal, TheEnterAfterNoInThePauseIsNoSecondPause) {
 TEST_F(AnswersInTerminal, TheEnterAfterNoInTheCtrlCDialogDoesNotAnswerThePause) {
   TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt"));
   ASSERT_TRUE(pane.started());
-  ASSERT_TRUE(WaitForQuestion(pane));
-  pane.SendKeys("y x");
-  ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
+  ASSERT_TRUE(AnswerYesAndPause(pane));
   pane.SendKeys("C-c");
   ASSERT_TRUE(pane.WaitForText(12, 26, "Cancel processing? (Y/N): "));
   pane.SendKeys("n Enter");
@@ -365,9 +367,7 @@ TEST_P(TerminalEnds, LeaveTheEarlierWorksheetAsItWas) {
   const std::vector<std::string> before = ListFolder(folder.path());
   TerminalPane pane(folder.path(), ProgramScript("", "sh -c 'echo $$ > pid.txt; exec \"$0\" in.txt lay.txt' "));
   ASSERT_TRUE(pane.started());
-  ASSERT_TRUE(WaitForQuestion(pane));
-  pane.SendKeys("y x");
-  ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
+  ASSERT_TRUE(AnswerYesAndPause(pane));
   ASSERT_EQ(StagedFilesOf(folder.path(), "in.WK1").size(), 1u) << "the worksheet is being written";
   if (c.signalNumber != 0) {
     int pid = std::atoi(ReadFile(folder / "pid.txt").c_str());

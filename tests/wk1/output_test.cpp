@@ -375,7 +375,7 @@ TEST(WorksheetBuffer, EveryCapacityGivesTheSameBytes) {
   }
 }
 
-TEST(OpenOutput, TruncatesAnEarlierFileAndFailsOnADirectory) {
+TEST(OpenOutput, ReplacesAnEarlierFileAndFailsOnADirectory) {
   OptionsGuard guard;
   TempFolder folder;
   std::string bytes = WrittenBytes(folder, WriteEof);
