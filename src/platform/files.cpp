@@ -106,6 +106,8 @@ bool OpenStagedFile(StagedFile& staged, const std::string& name) {
   staged.name = name;
   staged.finalName = FollowLinks(name);
   struct stat earlier;
+  // Links that lead round in a circle lead to no file to replace.
+  if (lstat(staged.finalName.c_str(), &earlier) == 0 && S_ISLNK(earlier.st_mode)) return false;
   bool exists = stat(staged.finalName.c_str(), &earlier) == 0;
   // A device is written as it is; a FIFO or a folder is refused there.
   if (exists && !S_ISREG(earlier.st_mode)) return OpenInPlace(staged);

@@ -209,14 +209,15 @@ TEST(StagedFile, ADeviceIsWrittenInPlaceAndNeverRemoved) {
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
-TEST(StagedFile, RefusesAFifoAFolderAndAFileItMayNotWrite) {
+TEST(StagedFile, RefusesAFifoAFolderALinkInACircleAndAFileItMayNotWrite) {
   TempFolder folder;
   ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0644), 0);
   ASSERT_EQ(mkdir((folder / "dir").c_str(), 0755), 0);
   WriteFile(folder / "readonly", "keep");
   ASSERT_EQ(chmod((folder / "readonly").c_str(), 0444), 0);
+  ASSERT_EQ(symlink("loop", (folder / "loop").c_str()), 0);
   const std::vector<std::string> before = ListFolder(folder.path());
-  std::vector<std::string> refused = {"fifo", "dir", "missing/out.wk1"};
+  std::vector<std::string> refused = {"fifo", "dir", "missing/out.wk1", "loop"};
   // Root may write any file, and a rename could replace it; the program
   // refuses what the user may not write all the same.
   if (geteuid() != 0) refused.push_back("readonly");
