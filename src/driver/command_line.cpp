@@ -9,11 +9,12 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 // Reports a fault of the command line and ends the run.
-[[noreturn]] void Refuse(const std::string& message, const std::string& detail, bool withUsage) {
+[[noreturn]] void Refuse(std::string_view message, std::string_view detail, bool withUsage) {
   ReportError(message, detail);
   if (withUsage) ShowUsage();
   ExitProcess(kExitCommandLine);
@@ -165,6 +166,20 @@ constexpr const char* kUsageLines[] = {
     "On error - a value from 250..255",
 };
 
+constexpr const char* kEndOfSwitches = "--";
+
+bool IsSwitch(const char* argument) {
+  return argument[0] == '-' || argument[0] == '/';
+}
+
+// The position of the first "--", or argc when there is none.
+int EndOfSwitches(int argc, const char* const* argv) {
+  for (int position = 1; position < argc; ++position) {
+    if (std::strcmp(argv[position], kEndOfSwitches) == 0) return position;
+  }
+  return argc;
+}
+
 }  // namespace
 
 void ParseCommandLine(int argc, const char* const* argv) {
@@ -175,15 +190,27 @@ void ParseCommandLine(int argc, const char* const* argv) {
     ShowUsage();
     ExitProcess(kExitCommandLine);
   }
+  // "--" ends the switches: every argument after it is a file name. On such a
+  // command line the names are numbered in their order across the line, the
+  // ones before "--" first; without it a name's number is its position.
+  const int end = EndOfSwitches(argc, argv);
+  int names = argc - 1 - end;
+  for (int position = 1; end < argc && position < end; ++position) {
+    if (!IsSwitch(argv[position])) ++names;
+  }
   // Last argument first: a switch given twice takes effect as its leftmost
   // occurrence, and of several faults the rightmost is reported.
   for (int position = argc - 1; position >= 1; --position) {
+    if (position == end) continue;
     std::string argument = argv[position];
-    if (argument[0] == '-' || argument[0] == '/') {
+    if (position < end && IsSwitch(argv[position])) {
       ApplySwitch(argument);
-    } else if (position == 1) {
+      continue;
+    }
+    int number = end < argc ? names-- : position;
+    if (number == 1) {
       options.inputName = argument;
-    } else if (position == 2) {
+    } else if (number == 2) {
       options.layoutName = argument;
     } else {
       Refuse("Invalid command line parameter", argument, true);
@@ -200,12 +227,13 @@ void ShowUsage() {
   std::fflush(stdout);
 }
 
-void ReportError(const std::string& message, const std::string& detail) {
+void ReportError(std::string_view message, std::string_view detail) {
   if (!options.verbose) return;
+  // An empty view may hold no pointer at all, which fwrite must not be given.
   std::fputc('\n', stdout);
-  std::fwrite(message.data(), 1, message.size(), stdout);
+  if (!message.empty()) std::fwrite(message.data(), 1, message.size(), stdout);
   std::fputc(' ', stdout);
-  std::fwrite(detail.data(), 1, detail.size(), stdout);
+  if (!detail.empty()) std::fwrite(detail.data(), 1, detail.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }

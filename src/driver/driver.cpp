@@ -32,9 +32,15 @@ constexpr int kLineFeed = 10;
   ExitProcess(kExitCommandLine);
 }
 
+// True when the last component of the name has something before its
+// extension: "outdir/.WK1" names no file but a hidden one.
+bool NamesAFile(const std::string& name) {
+  return !SplitPath(name).name.empty();
+}
+
 // Completes and checks the file names: an input is given, the worksheet name
-// is derived when /w was not used, a layout is given, and the worksheet is
-// neither the input nor the layout file.
+// is derived when /w was not used, a layout is given, the worksheet is
+// neither the input nor the layout file, and its name names a file.
 void SettleFileNames() {
   if (options.inputName.empty()) RefuseNames("Input ascii file not specified", "");
   const char* kCoincide = "Source and target file names coincide";
@@ -47,6 +53,10 @@ void SettleFileNames() {
   if (SameFile(options.outputName, options.inputName) ||
       SameFile(options.outputName, options.layoutName)) {
     RefuseNames(kCoincide, kUseW);
+  }
+  if (!NamesAFile(options.outputName)) {
+    ReportError("Cannot open WK1 File", options.outputName);
+    ExitProcess(kExitFileFault);
   }
 }
 

@@ -1,6 +1,7 @@
 // The command line and the file names, run through the real binary.
 
 #include "support/run.h"
+#include "support/wk1_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,21 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"NoLayout", {"IN"}, Report("Layout file not specified") + kUsage, 255},
         CommandLineCase{"InputIsAWorksheet", {"DATA.WK1", "LAY"}, kCoincide + kUsage, 255},
         CommandLineCase{"InputIsAWorksheetInSmallLetters", {"data.wk1", "LAY"}, kCoincide + kUsage, 255},
-        CommandLineCase{"InputIsAWorksheetInMixedCase", {"dir/SALES.Wk1", "LAY"}, kCoincide + kUsage, 255}),
+        CommandLineCase{"InputIsAWorksheetInMixedCase", {"dir/SALES.Wk1", "LAY"}, kCoincide + kUsage, 255},
+        // After "--" every argument is a name, numbered across the line.
+        CommandLineCase{"EndOfSwitchesAlone", {"--"}, Report("Input ascii file not specified") + kUsage, 255},
+        CommandLineCase{"OneNameAfterTheEnd", {"--", "IN"}, Report("Layout file not specified") + kUsage, 255},
+        CommandLineCase{"ThirdNameAfterTheEnd", {"--", "IN", "LAY", "THIRD"}, Report("Invalid command line parameter", "THIRD") + kUsage, 255},
+        CommandLineCase{"ThirdNameAcrossTheEnd", {"IN", "--", "LAY", "THIRD"}, Report("Invalid command line parameter", "THIRD") + kUsage, 255},
+        CommandLineCase{"SwitchAfterTheEndIsAName", {"--", "IN", "LAY", "/v-"}, Report("Invalid command line parameter", "/v-") + kUsage, 255},
+        CommandLineCase{"SwitchesBeforeTheEndStillCount", {"IN", "/x", "--", "LAY"}, Report("Error: Invalid command line switch", "x") + kUsage, 255},
+        CommandLineCase{"NamesAroundASwitchBeforeTheEnd", {"IN", "/l", "LAY", "--", "THIRD"}, Report("Invalid command line parameter", "THIRD") + kUsage, 255},
+        // A worksheet name must name a file in its last component.
+        CommandLineCase{"WorksheetIsAFolder", {"IN", "LAY", "/woutdir/"}, Report("Cannot open WK1 File", "outdir/.WK1"), 254},
+        CommandLineCase{"WorksheetIsAnExtension", {"IN", "LAY", "/w.WK1"}, Report("Cannot open WK1 File", ".WK1"), 254},
+        CommandLineCase{"WorksheetIsHidden", {"IN", "LAY", "/w.hidden"}, Report("Cannot open WK1 File", ".WK1"), 254},
+        CommandLineCase{"WorksheetIsADrive", {"IN", "LAY", "/wC:"}, Report("Cannot open WK1 File", "C:.WK1"), 254},
+        CommandLineCase{"DerivedWorksheetIsHidden", {"dir/.in", "LAY"}, Report("Cannot open WK1 File", "dir/.WK1"), 254}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
 
 // Switches that are accepted get as far as the layout, which is missing here:
@@ -132,8 +147,98 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"Formats", {"/FNP", "/fn%", "/fnfoo", "/fd1", "/FD2", "/fd3", "/ft1", "/ft2", "/fll", "/flc", "/FLR", "/fns", "/fnc"}},
         AcceptedCase{"Numbers", {"/c0", "/c99", "/c12abc", "/c", "/dd1", "/dd28", "/dy0", "/dy199", "/DY87", "/dy"}},
         AcceptedCase{"Ignored", {"/list", "/v+junk"}},
-        AcceptedCase{"OutputName", {"/wOUT", "/wOTHER.xls"}}),
+        AcceptedCase{"OutputName", {"/wOUT", "/wOTHER.xls"}},
+        AcceptedCase{"EndOfSwitches", {"--"}}),
     [](const ::testing::TestParamInfo<AcceptedCase>& info) { return info.param.name; });
+
+// Names after "--" may begin with / or -, so absolute names work from any
+// folder; the run equals that of the same files by relative names in their
+// own folder without "--".
+struct EndOfSwitchesCase {
+  const char* name;
+  std::vector<std::string> arguments;  // "IN" and "LAY" stand for the files' absolute names,
+                                       // "../IN" for the input's name relative to the run's folder
+  std::vector<std::string> relative;   // the same run by relative names, without "--"
+};
+
+class EndOfSwitches : public ::testing::TestWithParam<EndOfSwitchesCase> {
+ protected:
+  void SetUp() override {
+    WriteFile(data / "in.txt", "Apple 12  1.50 31.12.1993\nPear   3 12.25 01.02.2001\n");
+    WriteFile(data / "in.lay", "Name,5,L\nQty,3,N\nPrice,6,N2\nDay,11,D.d.m.yy\n");
+  }
+  std::vector<std::string> Absolute(const std::vector<std::string>& arguments) {
+    std::vector<std::string> result;
+    for (const std::string& a : arguments) {
+      std::string sibling = "../" + data.path().substr(data.path().rfind('/') + 1);
+      result.push_back(a == "IN"    ? data / "in.txt"
+                       : a == "LAY" ? data / "in.lay"
+                       : a == "../IN" ? sibling + "/in.txt"
+                                      : a);
+    }
+    return result;
+  }
+  TempFolder data;
+  TempFolder elsewhere;
+  TempFolder out;
+};
+
+TEST_P(EndOfSwitches, TakesAbsoluteNamesFromAnotherFolder) {
+  const EndOfSwitchesCase& c = GetParam();
+  std::vector<std::string> expectedArguments = c.relative;
+  expectedArguments.push_back("/w" + (out / "expected"));
+  RunResult expected = RunKolverta(expectedArguments, data.path());
+  ASSERT_EQ(expected.exitCode, 0) << expected.output;
+
+  std::vector<std::string> arguments = {"/w" + (out / "june")};
+  for (const std::string& a : Absolute(c.arguments)) arguments.push_back(a);
+  RunResult result = RunKolverta(arguments, elsewhere.path());
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  const std::string worksheet = out / "june.WK1";
+  std::string shown = expected.output;
+  std::string::size_type at = shown.find(out / "expected.WK1");
+  if (at != std::string::npos) shown.replace(at, (out / "expected.WK1").size(), worksheet);
+  EXPECT_EQ(result.output, shown);
+  ASSERT_TRUE(PathExists(worksheet));
+  EXPECT_EQ(FirstDifference(ReadFile(out / "expected.WK1"), ReadFile(worksheet)), "");
+  EXPECT_TRUE(ListFolder(elsewhere.path()).empty());
+  EXPECT_EQ(ListFolder(data.path()), (std::vector<std::string>{"in.lay", "in.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndOfSwitches,
+    ::testing::Values(
+        EndOfSwitchesCase{"BothNamesAfterTheEnd", {"--", "IN", "LAY"}, {"in.txt", "in.lay"}},
+        EndOfSwitchesCase{"SwitchesBeforeTheEnd", {"/v-", "/t-", "/fnc", "--", "IN", "LAY"},
+                          {"in.txt", "in.lay", "/v-", "/t-", "/fnc"}},
+        EndOfSwitchesCase{"InputBeforeTheEnd", {"../IN", "--", "LAY"}, {"in.txt", "in.lay"}},
+        EndOfSwitchesCase{"SwitchBetweenTheNames", {"../IN", "/fd3", "--", "LAY"}, {"in.txt", "in.lay", "/fd3"}}),
+    [](const ::testing::TestParamInfo<EndOfSwitchesCase>& info) { return info.param.name; });
+
+TEST_F(EndOfSwitches, WithoutItAnAbsoluteNameIsASwitchAsBefore) {
+  RunResult result = RunKolverta({data / "in.txt", data / "in.lay"}, elsewhere.path());
+  EXPECT_EQ(result.exitCode, 255);
+  // The layout's name, the rightmost argument, is taken as a switch and refused.
+  EXPECT_EQ(result.output.rfind("\n", 0), 0u) << result.output;
+  EXPECT_NE(result.output.find(data.path().substr(1)), std::string::npos) << result.output;
+  EXPECT_TRUE(ListFolder(elsewhere.path()).empty());
+  EXPECT_EQ(ListFolder(data.path()), (std::vector<std::string>{"in.lay", "in.txt"}));
+}
+
+TEST(WorksheetName, ThatNamesNoFileIsRefusedBeforeTheOverwriteQuestion) {
+  TempFolder folder;
+  WriteFile(folder / "in.txt", "abc\n");
+  WriteFile(folder / "in.lay", "Name,3,L\n");
+  ASSERT_EQ(mkdir((folder / "outdir").c_str(), 0700), 0);
+  WriteFile(folder / "outdir/.WK1", "kept");
+  RunSettings settings;
+  settings.standardInput = "y";
+  RunResult result = RunKolverta({"in.txt", "in.lay", "/woutdir/"}, folder.path(), settings);
+  EXPECT_EQ(result.output, Report("Cannot open WK1 File", "outdir/.WK1"));
+  EXPECT_EQ(result.exitCode, 254);
+  EXPECT_EQ(ReadFile(folder / "outdir/.WK1"), "kept");
+  EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.lay", "in.txt", "outdir"}));
+}
 
 TEST(CommandLine, QuietRunShowsNothing) {
   TempFolder folder;
