@@ -65,6 +65,8 @@ bool ScreenShown() {
 bool plainWritten = false;
 bool plainLineEnded = true;
 
+bool messageWindowOpen = false;
+
 void WritePlain(std::string_view text) {
   PollBreak();
   if (text.empty()) return;
@@ -138,8 +140,13 @@ void ShowStatusPanel(std::int16_t totalRows) {
 }
 
 void OpenMessageWindow() {
+  messageWindowOpen = true;
   if (!ScreenShown()) return;
   PlaceWindow(messageWindow, kMessageRect);
+}
+
+bool MessageWindowOpen() {
+  return messageWindowOpen;
 }
 
 void ShowStatusWord(std::string_view word, int column) {
@@ -238,4 +245,5 @@ void ResetScreen() {
   messageWindow = Window{};
   plainWritten = false;
   plainLineEnded = true;
+  messageWindowOpen = false;
 }

@@ -24,8 +24,10 @@ void ShowParameters(std::int16_t rows, std::int16_t fields, std::int16_t include
 // Paints the status panel with the total number of rows; hides the cursor.
 void ShowStatusPanel(std::int16_t totalRows);
 
-// Places the message window, ready for messages.
+// Places the message window, ready for messages. From then on the run's
+// messages belong in it (as plain text when no screen is shown).
 void OpenMessageWindow();
+bool MessageWindowOpen();
 
 // Shows the word on line 2 of the status window at the column and clears the
 // rest of that line.

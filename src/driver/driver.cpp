@@ -21,6 +21,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -122,6 +124,9 @@ void ReportSuccess() {
 }  // namespace
 
 int RunConversion(int argc, const char* const* argv) {
+  // From here on a string or a container that finds no memory ends the run
+  // with 253 instead of throwing.
+  std::set_new_handler(FailForMemory);
   InstallBreakHandler(OnCtrlBreak, kExitCancelled);
   SetExitHandler(RestoreCursor);
   EnterKeyboardMode();
@@ -150,6 +155,26 @@ int RunConversion(int argc, const char* const* argv) {
 
   ReleaseLayout(fields);
   return kExitSuccess;
+}
+
+void FailForMemory() {
+  // Should the report itself run out of memory, the run still ends with
+  // the worksheet removed and the terminal put back.
+  static bool failing = false;
+  if (failing) {
+    AbortOutput(worksheet);
+    RestoreTerminal();
+    std::_Exit(kExitNoMemory);
+  }
+  failing = true;
+  if (options.verbose && MessageWindowOpen()) {
+    ShowStatusWord("Error - Memory");
+    WriteMessage("\nMemory allocation error");
+  } else {
+    ReportError("Memory allocation failure");
+  }
+  AbortOutput(worksheet);
+  ExitProcess(kExitNoMemory);
 }
 
 bool DefaultOutputName(const std::string& inputName, std::string& outputName) {

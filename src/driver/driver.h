@@ -9,6 +9,14 @@
 // ends the process with its errorlevel.
 int RunConversion(int argc, const char* const* argv);
 
+// Ends the run when the standard library finds no memory for a string or a
+// container, wherever that happens: before the panels "Memory allocation
+// failure" on standard output, once they are up the status word
+// "Error - Memory" and "\nMemory allocation error" in the message window
+// (both only with messages on); the worksheet is removed when it is open,
+// and the run ends with 253. Takes no memory itself.
+[[noreturn]] void FailForMemory();
+
 // Derives the worksheet name from the input name: its extension replaced by,
 // or extended with, .WK1. Returns true, leaving outputName alone, when the
 // input's own extension is already .WK1 in any case.

@@ -10,15 +10,9 @@
 #include <string>
 
 void WriteLayoutListing(const FieldSpec* fields, const FileTotals& totals) {
-  OutputFile file;
-  std::string name;
-  if (!CreateTempFile(file, name)) {
-    ReportError("Cannot create layout file ");
-    AbortOutput(worksheet);
-    ExitProcess(kExitFileFault);
-  }
-
-  // The listing is a DOS text file: every line ends in CR LF.
+  // The listing is a DOS text file: every line ends in CR LF. It is made in
+  // memory before the file is created, so that running out of memory leaves
+  // no half-made listing behind.
   std::string listing = "Start_Col   End_Col   Description\r\n";
   long listColumn = 0;
   for (int i = 0; i < totals.fieldCount; ++i) {
@@ -31,6 +25,13 @@ void WriteLayoutListing(const FieldSpec* fields, const FileTotals& totals) {
     listing += numbers;
     listing += field.label;
     listing += "\r\n";
+  }
+  OutputFile file;
+  std::string name;
+  if (!CreateTempFile(file, name)) {
+    ReportError("Cannot create layout file ");
+    AbortOutput(worksheet);
+    ExitProcess(kExitFileFault);
   }
   WriteOutputFile(file, listing.data(), listing.size());
   CloseOutputFile(file);

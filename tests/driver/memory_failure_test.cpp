@@ -2,12 +2,16 @@
 // in-process in a child: the layout array, the mark table, the scan's and the
 // conversion's line buffers and the copy of each number field. Each ends
 // with 253 and its own message; from the conversion on the worksheet, already
-// open, is removed.
+// open, is removed. The same for every allocation of the standard library's
+// strings and containers.
 
+#include "console/screen.h"
 #include "driver/driver.h"
 #include "driver/options.h"
 #include "platform/memory.h"
+#include "support/failing_new.h"
 #include "support/run.h"
+#include "wk1/output.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -48,11 +53,10 @@ class MemoryFailureDeathTest : public ::testing::Test {
     WriteFile(answerPath, "y");
   }
 
-  // Runs the whole conversion with allocation number `n` failing (0: none),
-  // standard output going to the capture file; ends the process.
-  // Standard input holds the answer to the question an earlier worksheet
+  // Goes to the folder with standard output going to the capture file and
+  // standard input holding the answer to the question an earlier worksheet
   // brings up.
-  [[noreturn]] void RunFailingAt(long n, bool quiet) {
+  void EnterChild() {
     if (chdir(folder.path().c_str()) != 0) std::_Exit(1);
     std::fflush(stdout);
     int capture = open(capturePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -60,12 +64,30 @@ class MemoryFailureDeathTest : public ::testing::Test {
     int answer = open(answerPath.c_str(), O_RDONLY);
     if (answer < 0 || dup2(answer, STDIN_FILENO) < 0) std::_Exit(1);
     options = Options();
+  }
+
+  // Runs the whole conversion with allocation number `n` failing (0: none),
+  // standard output going to the capture file; ends the process.
+  [[noreturn]] void RunFailingAt(long n, bool quiet) {
+    EnterChild();
     std::vector<const char*> argv = {"kolverta", "in.txt", "lay.txt"};
     if (quiet) argv.push_back("/v-");
     argv.push_back(nullptr);
     FailAllocationNumber(n);
     std::exit(RunConversion(static_cast<int>(argv.size()) - 1, argv.data()));
   }
+
+  // The same with the standard library's allocation number `n` failing, on
+  // a command line whose names are too long to be kept inside a string.
+  [[noreturn]] void RunWithLibraryFailingAt(long n) {
+    EnterChild();
+    const char* argv[] = {"kolverta", kLongInput, kLongLayout, "/l", "/wa_worksheet_of_a_long_name", nullptr};
+    FailLibraryAllocationNumber(n);
+    std::exit(RunConversion(5, argv));
+  }
+
+  static constexpr const char* kLongInput = "an_input_of_a_long_name.txt";
+  static constexpr const char* kLongLayout = "a_layout_of_a_long_name.txt";
 
   std::string Captured() { return PathExists(capturePath) ? ReadFile(capturePath) : "(nothing)"; }
 
@@ -111,6 +133,64 @@ TEST_F(MemoryFailureDeathTest, AnEarlierWorksheetSurvivesEveryOne) {
     EXPECT_EQ(ReadFile(folder / "in.WK1"), earlier);
     EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.WK1", "in.txt", "lay.txt"}));
   }
+}
+
+TEST_F(MemoryFailureDeathTest, EveryLibraryAllocationOfARunEndsItWith253) {
+  WriteFile(folder / kLongInput, kInput);
+  WriteFile(folder / kLongLayout, kLayout);
+  const std::vector<std::string> sources = {kLongLayout, kLongInput, "in.txt", "lay.txt"};
+  const std::string listing = "TMP1.$$$";
+  const std::string worksheet = folder / "a_worksheet_of_a_long_name.WK1";
+  // How many of them a run makes is not fixed here: numbers are tried until
+  // one lies beyond the run's last allocation and the run completes.
+  std::vector<std::string> listingsLeft;
+  long n = 1;
+  for (;; ++n) {
+    SCOPED_TRACE("library allocation " + std::to_string(n));
+    ASSERT_LT(n, 1000) << "the run never completed";
+    EXPECT_EXIT(
+        {
+          RunWithLibraryFailingAt(n);
+        },
+        [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 253 || WEXITSTATUS(status) == 0); },
+        "");
+    if (PathExists(worksheet)) break;
+    std::string shown = Captured();
+    const std::string before = "\nMemory allocation failure \n";
+    const std::string after = "\nMemory allocation error";
+    EXPECT_TRUE(shown.ends_with(before) || shown.ends_with(after)) << shown;
+    std::vector<std::string> left = ListFolder(folder.path());
+    std::erase(left, listing);
+    EXPECT_EQ(left, sources);
+    if (PathExists(folder / listing)) {
+      listingsLeft.push_back(ReadFile(folder / listing));
+      std::remove((folder / listing).c_str());
+    }
+  }
+  EXPECT_GT(n, 3) << "the names, the layout and the listing take strings";
+  for (const std::string& left : listingsLeft) {
+    EXPECT_EQ(left, ReadFile(folder / listing)) << "only a finished listing may stay";
+  }
+  EXPECT_EQ(Captured(), kScanAnnouncement + "\nInvalid number in field 2\na_worksheet_of_a_long_name.WK1 successfully created.");
+}
+
+// Once the panels are up the shortage is reported in the message window; the
+// open worksheet is removed.
+TEST_F(MemoryFailureDeathTest, ALibraryAllocationAfterThePanelsIsReportedInTheMessageWindow) {
+  EXPECT_EXIT(
+      {
+        EnterChild();
+        ResetScreen();
+        if (!OpenOutput(worksheet, options.outputName = "out.WK1")) std::_Exit(1);
+        OpenMessageWindow();
+        std::set_new_handler(FailForMemory);
+        FailLibraryAllocationNumber(1);
+        std::string text(100, 'x');
+        std::_Exit(text.size() == 100 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(253), "");
+  EXPECT_EQ(Captured(), "\nMemory allocation error");
+  EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.txt", "lay.txt"}));
 }
 
 }  // namespace
