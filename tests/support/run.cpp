@@ -60,6 +60,9 @@ RunResult RunProgram(const std::vector<std::string>& command, const std::string&
   const bool limited = settings.fileSizeLimit >= 0;
   const struct rlimit limit = {static_cast<rlim_t>(settings.fileSizeLimit),
                                static_cast<rlim_t>(settings.fileSizeLimit)};
+  const bool spaceLimited = settings.addressSpaceLimit >= 0;
+  const struct rlimit space = {static_cast<rlim_t>(settings.addressSpaceLimit),
+                               static_cast<rlim_t>(settings.addressSpaceLimit)};
   const long user = settings.runAsUser;
 
   // The child borrows the test process's memory until it execs, so that a
@@ -78,6 +81,7 @@ RunResult RunProgram(const std::vector<std::string>& command, const std::string&
     }
     if (chdir(directory) != 0) _exit(127);
     if (limited) setrlimit(RLIMIT_FSIZE, &limit);
+    if (spaceLimited) setrlimit(RLIMIT_AS, &space);
     execv(argv[0], argv.data());
     _exit(127);
   }

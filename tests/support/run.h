@@ -18,6 +18,7 @@ struct RunResult {
 struct RunSettings {
   std::string standardInput;     // fed to standard input, which is then closed
   long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes for the child; -1 none
+  long addressSpaceLimit = -1;   // RLIMIT_AS in bytes for the child; -1 none
   double timeoutSeconds = 120;   // the child is killed after this
   long runAsUser = -1;           // user and group id the child runs as, which only root
                                  // can choose (see CanRunAsAnotherUser); -1 the test's own
