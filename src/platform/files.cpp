@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -130,7 +131,10 @@ bool OpenStagedFile(StagedFile& staged, const std::string& name) {
     fchmod(fd, NewFileMode());
   }
   staged.file.descriptor = fd;
-  staged.stagedName = pattern;
+  // Moved, not copied: from the moment the file exists nothing may ask for
+  // memory, since running out before the caller holds the file would leave
+  // it behind.
+  staged.stagedName = std::move(pattern);
   staged.removable = true;
   return true;
 }
