@@ -276,7 +276,7 @@ void WriteWindowText(Window& window, std::string_view text) {
   DrawConsole();
 }
 
-void WriteWindowNumber(Window& window, std::int16_t number) {
+void WriteWindowNumber(Window& window, std::int64_t number) {
   WriteWindowText(window, std::to_string(number));
 }
 

@@ -86,7 +86,7 @@ void MoveWindowCursor(Window& window, int x, int y);  // ignored outside the win
 // next line after the right edge and scrolling the window up one line past
 // its bottom line; "\n" goes to column 1 of the next line.
 void WriteWindowText(Window& window, std::string_view text);
-void WriteWindowNumber(Window& window, std::int16_t number);
+void WriteWindowNumber(Window& window, std::int64_t number);
 void ClearToEndOfLine(Window& window);  // from the cursor to the right edge; cursor stays
 void SetWindowCursorShape(Window& window, CursorShape shape);
 // The object goes out of use; if it was current, no object is current now.

@@ -1,6 +1,7 @@
 #include "console/screen.h"
 
 #include "driver/options.h"
+#include "driver/totals.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
@@ -55,6 +56,18 @@ struct ParameterLine {
 
 constexpr int kLabelColumns[] = {2, 16, 41, 60};
 
+// The rows, and when they fill more than one worksheet how many: "100000 in
+// 13 worksheets", or "... in 13 files" where that does not fit before the
+// right-hand column.
+std::string RowsText(std::int64_t rows) {
+  std::int64_t worksheets = WorksheetCount(rows);
+  std::string text = std::to_string(rows);
+  if (worksheets == 1) return text;
+  constexpr std::size_t kRoom = kLabelColumns[2] - kLabelColumns[1] - 1;
+  text += " in " + std::to_string(worksheets);
+  return text + (text.size() + 11 <= kRoom ? " worksheets" : " files");
+}
+
 bool ScreenShown() {
   Display display = CurrentDisplay();
   return display == Display::kTerminal || display == Display::kGridOnly;
@@ -83,7 +96,7 @@ void WriteAt(Window& window, int x, int y, std::string_view text) {
 
 }  // namespace
 
-void ShowParameters(std::int16_t rows, std::int16_t fields, std::int16_t includedFields) {
+void ShowParameters(std::int64_t rows, std::int16_t fields, std::int16_t includedFields) {
   if (!ScreenShown()) return;
   const ParameterLine lines[] = {
       {"Input File: ", ShortenPath(options.inputName, kPathLimit), "Label Alignment: ",
@@ -92,7 +105,7 @@ void ShowParameters(std::int16_t rows, std::int16_t fields, std::int16_t include
        TextOf(kDateFormats, options.dateFormat)},
       {"Layout File: ", ShortenPath(options.layoutName, kPathLimit), "Time Format: ",
        TextOf(kTimeFormats, options.timeFormat)},
-      {"Rows: ", std::to_string(rows), "Number Format: ", TextOf(kNumberFormats, options.numberFormat)},
+      {"Rows: ", RowsText(rows), "Number Format: ", TextOf(kNumberFormats, options.numberFormat)},
       {"Fields: ", std::to_string(fields), "Incl Titles: ", options.titles == 1 ? "YES" : "NO"},
       {"Incl Fields: ", std::to_string(includedFields), "Century minimum: ",
        std::to_string(options.centuryMin)},
@@ -125,7 +138,7 @@ void ShowParameters(std::int16_t rows, std::int16_t fields, std::int16_t include
   }
 }
 
-void ShowStatusPanel(std::int16_t totalRows) {
+void ShowStatusPanel(std::int64_t totalRows) {
   if (!ScreenShown()) return;
   Window& window = statusWindow;
   PlaceWindow(window, kStatusRect);
@@ -155,7 +168,7 @@ void ShowStatusWord(std::string_view word, int column) {
   ClearToEndOfLine(statusWindow);
 }
 
-void ShowCurrentRow(std::int16_t row) {
+void ShowCurrentRow(std::int64_t row) {
   if (!ScreenShown()) return;
   MoveWindowCursor(statusWindow, 24, 4);
   WriteWindowNumber(statusWindow, row);

@@ -18,11 +18,12 @@
 inline constexpr int kStatusColumn = 24;
 inline constexpr int kStatusFailureColumn = 20;
 
-// Paints the parameters panel (clearing the whole screen first).
-void ShowParameters(std::int16_t rows, std::int16_t fields, std::int16_t includedFields);
+// Paints the parameters panel (clearing the whole screen first). Rows that
+// fill more than one worksheet are shown with the number of worksheets.
+void ShowParameters(std::int64_t rows, std::int16_t fields, std::int16_t includedFields);
 
 // Paints the status panel with the total number of rows; hides the cursor.
-void ShowStatusPanel(std::int16_t totalRows);
+void ShowStatusPanel(std::int64_t totalRows);
 
 // Places the message window, ready for messages. From then on the run's
 // messages belong in it (as plain text when no screen is shown).
@@ -34,7 +35,7 @@ bool MessageWindowOpen();
 void ShowStatusWord(std::string_view word, int column = kStatusColumn);
 
 // Shows the current row on line 4 of the status window.
-void ShowCurrentRow(std::int16_t row);
+void ShowCurrentRow(std::int64_t row);
 
 // Appends text to the message window (a "\n" goes to the next line).
 void WriteMessage(std::string_view text);

@@ -108,6 +108,35 @@ TEST_F(Screen, TheParametersPanelNamesEverySetting) {
   }
 }
 
+// Rows that fill several worksheets (with /s) are shown with their count,
+// in the room before the right-hand column; the status panel counts them
+// whole.
+TEST_F(Screen, RowsOfSeveralWorksheetsAreShownWithTheirCount) {
+  const struct {
+    std::int64_t rows;
+    const char* shown;
+  } cases[] = {
+      {8192, "8192"},
+      {8193, "8193 in 2 worksheets"},
+      {100000, "100000 in 13 worksheets"},
+      {999999, "999999 in 123 worksheets"},
+      {1000000, "1000000 in 123 files"},
+      {100000000, "100000000 in 12208 files"},
+  };
+  for (const auto& c : cases) {
+    ResetScreen();
+    ShowParameters(c.rows, 1, 1);
+    // The value from column 16 of the panel, the right-hand label at 41.
+    std::string shown = c.shown;
+    EXPECT_EQ(TextAt(8, 20, 58), shown + std::string(25 - shown.size(), ' ') + "Number Format:");
+  }
+  ShowStatusPanel(100000);
+  ShowCurrentRow(99999);
+  ShowCurrentRow(100000);
+  EXPECT_EQ(TrimmedAt(15, 20, 60), "         Current Row:  100000");
+  EXPECT_EQ(TrimmedAt(17, 20, 60), "         Total Rows:   100000");
+}
+
 TEST_F(Screen, ThePanelsClearTheScreenAndTheStatusPanelHidesTheCursor) {
   // Something left from before the panels.
   Window stray;
