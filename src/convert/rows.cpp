@@ -98,7 +98,7 @@ void PauseDialog(Wk1Output& out) {
 }  // namespace
 
 void ConvertRows(const std::string& inputName, Wk1Output& out, const FieldSpec* fields,
-                 const FileTotals& totals, std::uint16_t titles) {
+                 const FileTotals& totals, std::uint16_t titles, NextWorksheet next) {
   std::size_t limit = static_cast<std::size_t>(totals.recordLength) + 1;
   char* line = static_cast<char*>(AllocateMemory(limit + 1));
   if (options.verbose) ShowStatusWord("Running");
@@ -107,9 +107,10 @@ void ConvertRows(const std::string& inputName, Wk1Output& out, const FieldSpec* 
     FailConversion(out, "\nCan't open file ", inputName, "Error - File", kExitFileFault);
   }
 
-  auto row = static_cast<std::int16_t>(titles ? 1 : 0);
-  std::int16_t shownLine = 1;
-  for (int lines = 0; lines < totals.rowCount; ++lines) {
+  const auto firstRow = static_cast<std::int16_t>(titles ? 1 : 0);
+  std::int16_t row = firstRow;
+  std::int64_t shownLine = 1;
+  for (std::int64_t lines = 0; lines < totals.rowCount; ++lines) {
     PollBreak();
     std::size_t read = ReadTextLine(inputFile, line, limit);
     // A read that fails is no end of the file, and the line it cut short is
@@ -125,6 +126,10 @@ void ConvertRows(const std::string& inputName, Wk1Output& out, const FieldSpec* 
     if (length > static_cast<std::size_t>(totals.recordLength)) {
       FailConversion(out, "\nInvalid record length in file ", inputName, "Error - Layout",
                      kExitLayoutFault);
+    }
+    if (lines > 0 && lines % kMaxRows == 0) {
+      next(out, fields, totals);
+      row = firstRow;
     }
     if (options.verbose) ShowCurrentRow(shownLine++);
     ConvertFields(out, line, length, fields, totals, row);

@@ -9,8 +9,14 @@
 #include <cstdint>
 #include <string>
 
-// Converts the first rowCount lines of the input. Returns only when they are
-// converted; a fault or a cancel ends the process after the worksheet has
+// Finishes the worksheet that holds kMaxRows lines and opens the next one,
+// its prologue written, in the same `out`.
+using NextWorksheet = void (*)(Wk1Output& out, const FieldSpec* fields, const FileTotals& totals);
+
+// Converts the first rowCount lines of the input. Each worksheet takes
+// kMaxRows lines; when a line follows a full one, `next` is called and the
+// rows start again under the heading row. Returns only when the lines are
+// converted; a fault or a cancel ends the process after the worksheets have
 // been removed.
 void ConvertRows(const std::string& inputName, Wk1Output& out, const FieldSpec* fields,
-                 const FileTotals& totals, std::uint16_t titles);
+                 const FileTotals& totals, std::uint16_t titles, NextWorksheet next);

@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "platform/text_file.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -32,15 +33,16 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals) {
     CloseTextFile(scanFile);
     return kExitNoMemory;
   }
-  // Past the row limit nothing is converted or shown, so the count stops
-  // once it is known to be over the limit.
-  int count = totals.rowCount;
-  while (count <= kMaxRows && ReadTextLine(scanFile, line, limit) > 0) {
+  // Past the row limit nothing is converted or shown, so without /s the
+  // count stops once it is known to be over the limit.
+  std::int64_t count = totals.rowCount;
+  const std::int64_t enough = options.splitInput ? INT64_MAX : kMaxRows + 1;
+  while (count < enough && ReadTextLine(scanFile, line, limit) > 0) {
     PollBreak();
     ++count;
     if (options.verbose) ShowSpinner(kSpinner[count % 4]);
   }
-  totals.rowCount = static_cast<std::int16_t>(count);
+  totals.rowCount = count;
   CloseTextFile(scanFile);
   ReleaseMemory(line);
   // A read that fails is no end of the file: the count would be short.

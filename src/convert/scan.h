@@ -8,6 +8,6 @@
 
 // Counts the input lines into rowCount and stores the file's length in
 // inputSize. Returns 0 when done, 253 when no memory was available, 254 when
-// the file cannot be opened or measured. Counting stops once the count is
-// past the row limit, since nothing after that is converted.
+// the file cannot be opened or measured. Without /s counting stops once the
+// count is past the row limit, since nothing after that is converted.
 std::int16_t ScanInput(const std::string& inputName, FileTotals& totals);

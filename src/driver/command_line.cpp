@@ -47,6 +47,7 @@ void SetFlag(const std::string& argument, std::uint16_t& flag) {
 void SetVerbose(const std::string& argument) { SetFlag(argument, options.verbose); }
 void SetTitles(const std::string& argument) { SetFlag(argument, options.titles); }
 void SetListLayout(const std::string&) { options.listLayout = 1; }
+void SetSplitInput(const std::string&) { options.splitInput = 1; }
 
 void SetStopOnInvalid(const std::string& argument) {
   switch (argument.c_str()[2]) {
@@ -127,6 +128,7 @@ constexpr SwitchRow kSwitches[] = {
     {"?Hh", ShowHelp},        {"Ww", SetOutputName},    {"Vv", SetVerbose},
     {"Tt", SetTitles},        {"Ll", SetListLayout},    {"Ee", SetStopOnInvalid},
     {"Cc", SetCenturyMin},    {"Dd", SetDefaultDate},   {"Ff", SetFormat},
+    {"Ss", SetSplitInput},
 };
 
 void ApplySwitch(const std::string& argument) {

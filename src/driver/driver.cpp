@@ -19,6 +19,7 @@
 #include "wk1/output.h"
 #include "wk1/prologue.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,13 @@
 namespace {
 
 constexpr int kLineFeed = 10;
+constexpr const char* kCoincide = "Source and target file names coincide";
+constexpr const char* kUseW = "\nUse \\w command line parameter to specify unique output file.";
+
+// The worksheets of the run: the part being written, counting from 1, and how
+// many the input fills (more than one only with /s).
+std::int64_t currentPart = 0;
+std::int64_t partCount = 1;
 
 [[noreturn]] void RefuseNames(const std::string& message, const std::string& detail) {
   ReportError(message, detail);
@@ -40,22 +48,21 @@ bool NamesAFile(const std::string& name) {
   return !SplitPath(name).name.empty();
 }
 
+// Writing the worksheet would destroy a file it is read from.
+bool NamesAnInput(const std::string& worksheetName) {
+  return SameFile(worksheetName, options.inputName) || SameFile(worksheetName, options.layoutName);
+}
+
 // Completes and checks the file names: an input is given, the worksheet name
 // is derived when /w was not used, a layout is given, the worksheet is
 // neither the input nor the layout file, and its name names a file.
 void SettleFileNames() {
   if (options.inputName.empty()) RefuseNames("Input ascii file not specified", "");
-  const char* kCoincide = "Source and target file names coincide";
-  const char* kUseW = "\nUse \\w command line parameter to specify unique output file.";
   if (options.outputName.empty() && DefaultOutputName(options.inputName, options.outputName)) {
     RefuseNames(kCoincide, kUseW);
   }
   if (options.layoutName.empty()) RefuseNames("Layout file not specified", "");
-  // Writing the worksheet would destroy a file it is read from.
-  if (SameFile(options.outputName, options.inputName) ||
-      SameFile(options.outputName, options.layoutName)) {
-    RefuseNames(kCoincide, kUseW);
-  }
+  if (NamesAnInput(options.outputName)) RefuseNames(kCoincide, kUseW);
   if (!NamesAFile(options.outputName)) {
     ReportError("Cannot open WK1 File", options.outputName);
     ExitProcess(kExitFileFault);
@@ -63,8 +70,8 @@ void SettleFileNames() {
 }
 
 // Asks before an existing worksheet is replaced; anything but Y ends the run.
-void ConfirmOverwrite() {
-  std::fputs(options.outputName.c_str(), stdout);
+void ConfirmOverwrite(const std::string& name) {
+  std::fputs(name.c_str(), stdout);
   std::fputs(" already exists.  Overwrite? (Y/N) ", stdout);
   int key = ReadKeyWithEcho();
   if (key == kLineFeed) key = ReadKeyWithEcho();
@@ -85,17 +92,23 @@ void ScanAndLimitRows(FileTotals& totals) {
     ReportError("Error reading input file", options.inputName);
     ExitProcess(kExitFileFault);
   }
-  if (totals.rowCount > kMaxRows) {
+  if (totals.rowCount > kMaxRows && !options.splitInput) {
     totals.rowCount = kMaxRows;
     ReportError("File has more rows than 1-2-3 maximum of 8192",
                 "\nOutput file will contain the first 8192 rows");
   }
 }
 
-void OpenWorksheet() {
-  if (!OpenOutput(worksheet, options.outputName)) {
-    ReportError("Cannot open WK1 File", options.outputName);
-    ExitProcess(kExitFileFault);
+// The names of the worksheets after the first are known once the input is
+// counted. None may name the input or the layout file, and each that exists
+// already is asked about; all before any worksheet is opened.
+void SettlePartNames() {
+  for (std::int64_t part = 2; part <= partCount; ++part) {
+    if (NamesAnInput(PartName(options.outputName, part))) RefuseNames(kCoincide, kUseW);
+  }
+  for (std::int64_t part = 2; part <= partCount; ++part) {
+    std::string name = PartName(options.outputName, part);
+    if (FileExists(name)) ConfirmOverwrite(name);
   }
 }
 
@@ -105,8 +118,20 @@ void PaintScreen(const FileTotals& totals) {
   OpenMessageWindow();
 }
 
-void WritePrologue(const FieldSpec* fields, const FileTotals& totals) {
-  auto rows = static_cast<std::int16_t>(totals.rowCount + (options.titles ? 1 : 0));
+// Opens the next worksheet and writes its prologue, the range and index for
+// the lines it is to hold.
+void OpenPart(const FieldSpec* fields, const FileTotals& totals) {
+  ++currentPart;
+  std::string name = PartName(options.outputName, currentPart);
+  if (!OpenOutput(worksheet, name)) {
+    ReportError("Cannot open WK1 File", name);
+    AbortOutput(worksheet);
+    ExitProcess(kExitFileFault);
+  }
+  if (currentPart == 1 && options.listLayout) WriteLayoutListing(fields, totals);
+  if (currentPart == 1 && options.verbose) PaintScreen(totals);
+  std::int64_t lines = std::min<std::int64_t>(totals.rowCount - (currentPart - 1) * kMaxRows, kMaxRows);
+  auto rows = static_cast<std::int16_t>(lines + (options.titles ? 1 : 0));
   WriteBof(worksheet);
   WriteRange(worksheet, rows, totals.includedCount);
   WriteCellIndex(worksheet, rows, totals.includedCount);
@@ -115,10 +140,22 @@ void WritePrologue(const FieldSpec* fields, const FileTotals& totals) {
   if (options.titles) WriteTitleRow(worksheet, fields, totals);
 }
 
-void ReportSuccess() {
-  WriteMessage("\n");
-  WriteMessage(options.outputName);
-  WriteMessage(" successfully created.");
+// The conversion's turn to a new worksheet: the full one gets its EOF and
+// waits, written out, to be put in place with the others at the end.
+void NextPart(Wk1Output& out, const FieldSpec* fields, const FileTotals& totals) {
+  WriteEof(out);
+  FinishOutput(out);
+  OpenPart(fields, totals);
+}
+
+// The success line of every worksheet written, made before they are put in
+// place: from then on nothing may run out of memory.
+std::string SuccessText() {
+  std::string text;
+  for (std::int64_t part = 1; part <= currentPart; ++part) {
+    text += "\n" + PartName(options.outputName, part) + " successfully created.";
+  }
+  return text;
 }
 
 }  // namespace
@@ -133,7 +170,7 @@ int RunConversion(int argc, const char* const* argv) {
 
   ParseCommandLine(argc, argv);
   SettleFileNames();
-  if (FileExists(options.outputName)) ConfirmOverwrite();
+  if (FileExists(options.outputName)) ConfirmOverwrite(options.outputName);
   if (options.defaultYear == -1) options.defaultYear = CurrentYear();
 
   FileTotals totals;
@@ -143,15 +180,16 @@ int RunConversion(int argc, const char* const* argv) {
     ExitProcess(kExitLayoutFault);
   }
   ScanAndLimitRows(totals);
+  partCount = WorksheetCount(totals.rowCount);
+  SettlePartNames();
 
-  OpenWorksheet();
-  if (options.listLayout) WriteLayoutListing(fields, totals);
-  if (options.verbose) PaintScreen(totals);
-  WritePrologue(fields, totals);
-  ConvertRows(options.inputName, worksheet, fields, totals, options.titles);
+  OpenPart(fields, totals);
+  ConvertRows(options.inputName, worksheet, fields, totals, options.titles, NextPart);
   WriteEof(worksheet);
-  CloseOutput(worksheet);
-  if (options.verbose) ReportSuccess();
+  FinishOutput(worksheet);
+  const std::string success = options.verbose ? SuccessText() : std::string();
+  PlaceOutputs(worksheet);
+  if (options.verbose) WriteMessage(success);
 
   ReleaseLayout(fields);
   return kExitSuccess;
@@ -185,6 +223,13 @@ bool DefaultOutputName(const std::string& inputName, std::string& outputName) {
   parts.extension = ".WK1";
   outputName = MergePath(parts);
   return false;
+}
+
+std::string PartName(const std::string& outputName, std::int64_t part) {
+  if (part == 1) return outputName;
+  PathParts parts = SplitPath(outputName);
+  parts.name += "-" + std::to_string(part);
+  return MergePath(parts);
 }
 
 std::int16_t CurrentYear() {

@@ -22,5 +22,10 @@ int RunConversion(int argc, const char* const* argv);
 // input's own extension is already .WK1 in any case.
 bool DefaultOutputName(const std::string& inputName, std::string& outputName);
 
+// The name of worksheet `part` (from 1) of a run that writes several: the
+// first is outputName itself, the others put "-part" before its extension,
+// so that OUT.WK1 is followed by OUT-2.WK1, OUT-3.WK1, ...
+std::string PartName(const std::string& outputName, std::int64_t part);
+
 // The current calendar year minus 1900.
 std::int16_t CurrentYear();

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <list>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,10 +21,21 @@ bool inBreakHandler = false;
 volatile std::sig_atomic_t breakArrived = 0;
 int wakePipe[2] = {-1, -1};
 
-// The name a termination signal removes; kept in a string that is only
-// replaced outside signal handling, read through a plain pointer inside it.
-std::string fileToRemove;
-const char* volatile fileToRemoveName = nullptr;
+// The names a termination signal removes. They are kept in strings that are
+// only changed outside signal handling and never move once added (a list,
+// which, unlike a deque, takes no memory while empty, so none at start-up);
+// the handler reads them through an array of plain pointers, which is
+// withdrawn while it changes and published again with its length.
+std::list<std::string> filesToRemove;
+std::vector<const char*> fileToRemoveNames;
+const char* const* volatile fileToRemoveList = nullptr;
+volatile std::sig_atomic_t fileToRemoveCount = 0;
+volatile std::sig_atomic_t fileToRemoveFirst = 0;
+
+void PublishFilesToRemove() {
+  fileToRemoveCount = static_cast<std::sig_atomic_t>(fileToRemoveNames.size());
+  fileToRemoveList = fileToRemoveNames.data();
+}
 
 void RunExitHandler() {
   if (exitHandler) exitHandler();
@@ -40,8 +53,12 @@ void OnInterruptSignal(int) {
 }
 
 void OnTerminationSignal(int signalNumber) {
-  const char* name = fileToRemoveName;
-  if (name && *name) unlink(name);
+  const char* const* names = fileToRemoveList;
+  if (names) {
+    for (std::sig_atomic_t i = fileToRemoveFirst; i < fileToRemoveCount; ++i) {
+      if (*names[i]) unlink(names[i]);
+    }
+  }
   RestoreTerminalFromSignal();
   std::signal(signalNumber, SIG_DFL);
   raise(signalNumber);
@@ -121,9 +138,23 @@ bool BreakPending() {
 }
 
 void SetFileToRemoveOnSignal(const std::string& name) {
-  fileToRemoveName = nullptr;
-  fileToRemove = name;
-  fileToRemoveName = fileToRemove.c_str();
+  fileToRemoveList = nullptr;
+  filesToRemove.clear();
+  fileToRemoveNames.clear();
+  fileToRemoveFirst = 0;
+  if (!name.empty()) AddFileToRemoveOnSignal(name);
+  PublishFilesToRemove();
+}
+
+void AddFileToRemoveOnSignal(const std::string& name) {
+  fileToRemoveList = nullptr;
+  filesToRemove.push_back(name);
+  fileToRemoveNames.push_back(filesToRemove.back().c_str());
+  PublishFilesToRemove();
+}
+
+void KeepFirstFilesOnSignal(std::size_t count) {
+  fileToRemoveFirst = static_cast<std::sig_atomic_t>(count);
 }
 
 int BreakWakeDescriptor() {

@@ -2,6 +2,7 @@
 // The life of the process: its one exit handler, ending with an errorlevel,
 // the break (Ctrl-C at the terminal) and the termination signals.
 
+#include <cstddef>
 #include <string>
 
 using ExitHandler = void (*)();
@@ -30,8 +31,8 @@ void SetExitHook(ExitHook hook);
 using BreakHandler = int (*)();
 
 // Installs the break handler and the signal handling of the process: Ctrl-C
-// (SIGINT) is recorded as a break; SIGTERM and SIGHUP remove the file named by
-// SetFileToRemoveOnSignal, restore the terminal and end the process with the
+// (SIGINT) is recorded as a break; SIGTERM and SIGHUP remove the files named
+// to them (below), restore the terminal and end the process with the
 // signal; a write beyond a file-size limit and a write to a closed pipe fail
 // as ordinary write errors instead of killing the process. When the handler
 // returns 0 the process ends through ExitProcess with `cancelErrorlevel`.
@@ -45,9 +46,17 @@ void PollBreak();
 // A break arrived and has not been handled yet.
 bool BreakPending();
 
-// The file that a termination signal removes (the partial worksheet). An
-// empty name removes nothing.
+// The file that a termination signal removes (the partial worksheet), in
+// place of any named before. An empty name removes nothing.
 void SetFileToRemoveOnSignal(const std::string& name);
+
+// One more file that a termination signal removes, after those named before
+// (the next worksheet of a run that writes several). An empty name stands
+// for a file that is not to be removed.
+void AddFileToRemoveOnSignal(const std::string& name);
+
+// The first `count` files named are no longer removed: they are in place.
+void KeepFirstFilesOnSignal(std::size_t count);
 
 // For the keyboard: a descriptor that becomes readable when a break arrives,
 // so that a wait for a key can be woken by it.

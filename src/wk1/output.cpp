@@ -13,7 +13,7 @@ bool OpenOutput(Wk1Output& out, const std::string& name) {
   out.failed = false;
   out.used = 0;
   if (out.capacity < 1 || out.capacity > sizeof out.buffer) out.capacity = sizeof out.buffer;
-  SetFileToRemoveOnSignal(StagedFileToRemove(out.file));
+  AddFileToRemoveOnSignal(StagedFileToRemove(out.file));
   return true;
 }
 
@@ -39,26 +39,46 @@ void FailOutput(Wk1Output& out) {
 }
 
 void AbortOutput(Wk1Output& out) {
-  if (!out.open) return;
-  // What is written is removed next, so what is still buffered is dropped
-  // and an earlier failure is forgotten.
-  out.failed = false;
-  out.used = 0;
-  DiscardStagedFile(out.file);
-  out.open = false;
+  if (out.open) {
+    // What is written is removed next, so what is still buffered is dropped
+    // and an earlier failure is forgotten.
+    out.failed = false;
+    out.used = 0;
+    DiscardStagedFile(out.file);
+    out.open = false;
+  }
+  for (StagedFile& finished : out.finished) DiscardStagedFile(finished);
+  out.finished.clear();
   SetFileToRemoveOnSignal("");
 }
 
-bool CommitOutput(Wk1Output& out) {
-  if (!out.open) return true;
+void FinishOutput(Wk1Output& out) {
+  if (!out.open) return;
   FlushOutput(out);
-  if (out.failed || !CommitStagedFile(out.file)) return false;
+  if (out.failed || !CloseOutputFile(out.file.file)) FailOutput(out);
+  out.finished.push_back(std::move(out.file));
+  out.file = StagedFile{};
   out.open = false;
-  // The finished worksheet stays even if a termination signal follows.
+}
+
+void PlaceOutputs(Wk1Output& out) {
+  for (std::size_t placed = 0; placed < out.finished.size(); ++placed) {
+    if (!CommitStagedFile(out.finished[placed])) {
+      // The failed one becomes the worksheet that FailOutput names and
+      // removes, with those after it; those before it are in place.
+      out.file = std::move(out.finished[placed]);
+      out.finished.erase(out.finished.begin(), out.finished.begin() + static_cast<long>(placed) + 1);
+      out.open = true;
+      FailOutput(out);
+    }
+    // A termination signal from here on leaves it in place.
+    KeepFirstFilesOnSignal(placed + 1);
+  }
+  out.finished.clear();
   SetFileToRemoveOnSignal("");
-  return true;
 }
 
 void CloseOutput(Wk1Output& out) {
-  if (!CommitOutput(out)) FailOutput(out);
+  FinishOutput(out);
+  PlaceOutputs(out);
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A byte of the worksheet. Being no character type, it cannot alias the
 // counters below, so a run of putByte calls keeps them in registers.
@@ -17,6 +18,7 @@ enum class Octet : std::uint8_t {};
 
 struct Wk1Output {
   StagedFile file;              // the file written, and the name it goes under at the end
+  std::vector<StagedFile> finished;  // worksheets written out and closed, waiting to be put in place
   bool open = false;
   bool failed = false;          // a transfer to the file failed
   std::size_t used = 0;         // bytes waiting in the buffer
@@ -32,11 +34,6 @@ extern Wk1Output worksheet;
 // the file being written the one a termination signal removes. False when it
 // cannot be opened. Messages name the worksheet by `name`.
 bool OpenOutput(Wk1Output& out, const std::string& name);
-
-// Writes out what is still buffered, closes the worksheet and puts it in
-// place. False when any of that fails; nothing is reported, and the
-// worksheet is still open for AbortOutput.
-bool CommitOutput(Wk1Output& out);
 
 // Sends the buffered bytes to the file; notes a failure in `failed`.
 void FlushOutput(Wk1Output& out);
@@ -70,11 +67,22 @@ inline void putWord(std::uint16_t value, Wk1Output& out) {
   putByte(static_cast<std::uint8_t>(value >> 8), out);
 }
 
-// Closes the worksheet and removes what was written of it; an earlier
-// worksheet of that name stays as it was. Nothing is reported. Does nothing
-// when the worksheet is not open.
+// Closes the worksheet and removes what was written of it, and of every
+// finished one that waits to be put in place; earlier worksheets of those
+// names stay as they were. Nothing is reported. Does nothing when there is
+// no such worksheet.
 void AbortOutput(Wk1Output& out);
 
-// CommitOutput; a failure there (of the transfer, the close or the rename) is
-// handled like any failed transfer.
+// Writes out what is still buffered and closes the worksheet, which then
+// waits with the run's other finished worksheets to be put in place. A
+// failure there (of the transfer or of the close) is handled like any failed
+// transfer and removes them all.
+void FinishOutput(Wk1Output& out);
+
+// Puts every finished worksheet in place, in the order they were finished.
+// A rename that fails is handled like a failed transfer: the worksheets put
+// in place before it stay, it and those after it are removed.
+void PlaceOutputs(Wk1Output& out);
+
+// The end of a run of one worksheet: FinishOutput, then PlaceOutputs.
 void CloseOutput(Wk1Output& out);

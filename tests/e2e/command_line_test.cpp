@@ -147,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"Formats", {"/FNP", "/fn%", "/fnfoo", "/fd1", "/FD2", "/fd3", "/ft1", "/ft2", "/fll", "/flc", "/FLR", "/fns", "/fnc"}},
         AcceptedCase{"Numbers", {"/c0", "/c99", "/c12abc", "/c", "/dd1", "/dd28", "/dy0", "/dy199", "/DY87", "/dy"}},
         AcceptedCase{"Ignored", {"/list", "/v+junk"}},
+        AcceptedCase{"Split", {"/s", "/S", "-s", "/split"}},
         AcceptedCase{"OutputName", {"/wOUT", "/wOTHER.xls"}},
         AcceptedCase{"EndOfSwitches", {"--"}}),
     [](const ::testing::TestParamInfo<AcceptedCase>& info) { return info.param.name; });

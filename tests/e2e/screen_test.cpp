@@ -106,6 +106,23 @@ TEST_F(ScreenInTerminal, ShowsTheThreePanelsAndTheResult) {
   ExpectTerminalRestored(pane, folder.path());
 }
 
+// With /s the panels count the whole input, and every worksheet is reported.
+TEST_F(ScreenInTerminal, ALongInputWithTheSplitSwitchIsCountedWhole) {
+  WriteSmallRun(folder, 20000);
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt /s"));
+  ASSERT_TRUE(pane.started());
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
+  std::vector<std::string> lines = pane.Lines();
+  EXPECT_EQ(lines[7], "     Rows:         20000 in 3 worksheets    Number Format:     FIXED");
+  EXPECT_EQ(lines[12], "                            Status:       Done");
+  EXPECT_EQ(lines[14], "                            Current Row:  20000");
+  EXPECT_EQ(lines[16], "                            Total Rows:   20000");
+  EXPECT_EQ(lines[20], "    in.WK1 successfully created.");
+  EXPECT_EQ(lines[21], "    in-2.WK1 successfully created.");
+  EXPECT_EQ(lines[22], "    in-3.WK1 successfully created.");
+  ExpectTerminalRestored(pane, folder.path());
+}
+
 TEST_F(ScreenInTerminal, AKeyPausesTheRunAndAnyAnswerButYResumesIt) {
   const int rows = 3000;
   WriteSmallRun(folder, rows);
