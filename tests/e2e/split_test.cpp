@@ -221,6 +221,19 @@ TEST_F(Split, EveryExistingWorksheetIsAskedAboutInTurn) {
   EXPECT_EQ(ReadFile(folder / "in-4.WK1"), "beyond the last");
 }
 
+// A run that ends early leaves none of its worksheets, also those it had
+// finished.
+TEST_F(Split, InvalidDataInTheThirdWorksheetLeavesNoneBehind) {
+  std::string input = Lines(20000);
+  input.replace(input.find("17000p3"), 7, "17x00p3");
+  WriteFile(folder / "in.txt", input);
+  WriteFile(folder / "lay.txt", kLayout);
+  RunResult result = RunKolverta({"in.txt", "lay.txt", "/s", "/et"}, folder.path());
+  EXPECT_EQ(result.exitCode, 250);
+  EXPECT_EQ(result.output, "Preprocessing input file\n\nInvalid number in field 1");
+  EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.txt", "lay.txt"}));
+}
+
 TEST_F(Split, AWorksheetThatCannotBeOpenedLeavesNoneBehind) {
   ASSERT_EQ(mkdir((folder / "in-3.WK1").c_str(), 0700), 0);
   RunResult result = Convert(20000, {"/s"});
