@@ -12,7 +12,7 @@
 namespace {
 
 bool failNextClose = false;
-bool failNextRename = false;
+int renamesBeforeFailure = -1;  // renames that succeed before one fails; -1 none fails
 
 // The folder part of a path: "." for a bare name, "/" for a name in the root.
 std::string FolderOf(const std::string& path) {
@@ -142,10 +142,7 @@ bool OpenStagedFile(StagedFile& staged, const std::string& name) {
 bool CommitStagedFile(StagedFile& staged) {
   if (!CloseOutputFile(staged.file)) return false;
   if (!staged.stagedName.empty()) {
-    if (failNextRename) {
-      failNextRename = false;
-      return false;
-    }
+    if (renamesBeforeFailure >= 0 && renamesBeforeFailure-- == 0) return false;
     if (std::rename(staged.stagedName.c_str(), staged.finalName.c_str()) != 0) return false;
   }
   // The file is in place now and no longer the program's to remove.
@@ -179,7 +176,11 @@ void FailNextOutputClose() {
 }
 
 void FailNextStagedRename() {
-  failNextRename = true;
+  FailStagedRenameAfter(0);
+}
+
+void FailStagedRenameAfter(int passing) {
+  renamesBeforeFailure = passing;
 }
 
 bool CreateTempFile(OutputFile& file, std::string& name) {

@@ -60,6 +60,8 @@ const std::string& StagedFileToRemove(const StagedFile& staged);
 // of a staged file into place, fails as an I/O error would.
 void FailNextOutputClose();
 void FailNextStagedRename();
+// The same for the rename after the next `passing` ones, which succeed.
+void FailStagedRenameAfter(int passing);
 
 // Creates the first name of the form TMP<n>.$$$ that does not exist in the
 // current directory, counting n from 1. An existing file is never opened or

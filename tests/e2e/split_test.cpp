@@ -234,6 +234,22 @@ TEST_F(Split, InvalidDataInTheThirdWorksheetLeavesNoneBehind) {
   EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.txt", "lay.txt"}));
 }
 
+TEST_F(Split, InvalidDataInTheThirdWorksheetKeepsEveryEarlierOne) {
+  std::string input = Lines(20000);
+  input.replace(input.find("17000p3"), 7, "17x00p3");
+  WriteFile(folder / "in.txt", input);
+  WriteFile(folder / "lay.txt", kLayout);
+  const std::vector<std::string> parts = {"in.WK1", "in-2.WK1", "in-3.WK1"};
+  for (const std::string& part : parts) WriteFile(folder / part, "earlier " + part);
+  RunSettings answers;
+  answers.standardInput = "yyy";
+  RunResult result = RunKolverta({"in.txt", "lay.txt", "/s", "/et", "/v-"}, folder.path(), answers);
+  EXPECT_EQ(result.exitCode, 250);
+  for (const std::string& part : parts) EXPECT_EQ(ReadFile(folder / part), "earlier " + part);
+  EXPECT_EQ(ListFolder(folder.path()),
+            (std::vector<std::string>{"in-2.WK1", "in-3.WK1", "in.WK1", "in.txt", "lay.txt"}));
+}
+
 TEST_F(Split, AWorksheetThatCannotBeOpenedLeavesNoneBehind) {
   ASSERT_EQ(mkdir((folder / "in-3.WK1").c_str(), 0700), 0);
   RunResult result = Convert(20000, {"/s"});
