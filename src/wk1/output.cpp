@@ -52,33 +52,53 @@ void AbortOutput(Wk1Output& out) {
   SetFileToRemoveOnSignal("");
 }
 
-void FinishOutput(Wk1Output& out) {
-  if (!out.open) return;
+namespace {
+
+// Writes out and closes the open worksheet, which joins the finished ones.
+// False when that fails; the worksheet is then still open for AbortOutput.
+bool FinishOpenOutput(Wk1Output& out) {
   FlushOutput(out);
-  if (out.failed || !CloseOutputFile(out.file.file)) FailOutput(out);
+  if (out.failed || !CloseOutputFile(out.file.file)) return false;
   out.finished.push_back(std::move(out.file));
   out.file = StagedFile{};
   out.open = false;
+  return true;
 }
 
-void PlaceOutputs(Wk1Output& out) {
+// Puts the finished worksheets in place, in order. False when a rename
+// fails: that worksheet is then the open one again, for FailOutput to name
+// and AbortOutput to remove with those after it; those before it are in
+// place.
+bool PlaceFinishedOutputs(Wk1Output& out) {
   for (std::size_t placed = 0; placed < out.finished.size(); ++placed) {
     if (!CommitStagedFile(out.finished[placed])) {
-      // The failed one becomes the worksheet that FailOutput names and
-      // removes, with those after it; those before it are in place.
       out.file = std::move(out.finished[placed]);
       out.finished.erase(out.finished.begin(), out.finished.begin() + static_cast<long>(placed) + 1);
       out.open = true;
-      FailOutput(out);
+      return false;
     }
     // A termination signal from here on leaves it in place.
     KeepFirstFilesOnSignal(placed + 1);
   }
   out.finished.clear();
   SetFileToRemoveOnSignal("");
+  return true;
+}
+
+}  // namespace
+
+bool CommitOutput(Wk1Output& out) {
+  return (!out.open || FinishOpenOutput(out)) && PlaceFinishedOutputs(out);
+}
+
+void FinishOutput(Wk1Output& out) {
+  if (out.open && !FinishOpenOutput(out)) FailOutput(out);
+}
+
+void PlaceOutputs(Wk1Output& out) {
+  if (!PlaceFinishedOutputs(out)) FailOutput(out);
 }
 
 void CloseOutput(Wk1Output& out) {
-  FinishOutput(out);
-  PlaceOutputs(out);
+  if (!CommitOutput(out)) FailOutput(out);
 }

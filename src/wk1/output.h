@@ -3,7 +3,8 @@
 // out through putWord and putByte, which notice a failed transfer, report it,
 // remove the partial worksheet and end the run with 254. The worksheet is
 // written beside its final name and put in place only when complete, so that
-// a run that does not complete leaves an earlier worksheet as it was.
+// a run that does not complete leaves an earlier worksheet as it was; a run
+// that writes several puts them in place together at the end.
 
 #include "platform/files.h"
 
@@ -30,10 +31,16 @@ struct Wk1Output {
 // The run's worksheet, where the break dialog and the signal handling find it.
 extern Wk1Output worksheet;
 
-// Opens the worksheet `name` for writing beside it (OpenStagedFile) and makes
-// the file being written the one a termination signal removes. False when it
+// Opens the worksheet `name` for writing beside it (OpenStagedFile) and adds
+// the file being written to those a termination signal removes. False when it
 // cannot be opened. Messages name the worksheet by `name`.
 bool OpenOutput(Wk1Output& out, const std::string& name);
+
+// Writes out what is still buffered, closes the worksheet and puts it in
+// place, together with every finished one that waits (FinishOutput, then
+// PlaceOutputs). False when any of that fails; nothing is reported, and what
+// is not in place is still there for AbortOutput.
+bool CommitOutput(Wk1Output& out);
 
 // Sends the buffered bytes to the file; notes a failure in `failed`.
 void FlushOutput(Wk1Output& out);
@@ -81,8 +88,10 @@ void FinishOutput(Wk1Output& out);
 
 // Puts every finished worksheet in place, in the order they were finished.
 // A rename that fails is handled like a failed transfer: the worksheets put
-// in place before it stay, it and those after it are removed.
+// in place before it stay, what was written of it and of those after it is
+// removed.
 void PlaceOutputs(Wk1Output& out);
 
-// The end of a run of one worksheet: FinishOutput, then PlaceOutputs.
+// CommitOutput; a failure there (of the transfer, the close or a rename) is
+// handled like any failed transfer.
 void CloseOutput(Wk1Output& out);
