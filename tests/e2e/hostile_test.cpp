@@ -155,6 +155,20 @@ TEST(HostileInput, AGigabyteInputIsReadNoFurtherThanTheRowLimit) {
   EXPECT_EQ(cells.size(), 8192u);
 }
 
+// With /s the scan reads the whole input, still through its fixed buffer:
+// 256 MiB that no line feed breaks count as thousands of worksheets, and the
+// conversion then ends at its first overlong line, in the second one, with
+// none of them left.
+TEST(HostileInput, ALargeInputWithTheSplitSwitchIsReadInLittleMemory) {
+  TempFolder folder;
+  WriteFile(folder / "lay.txt", "A,5,L\n");
+  WriteLargeFile(folder / "in.txt", Lines("abcde\n", 8192), 'x', 1LL << 28);
+  RunResult result = RunInLittleMemory({"in.txt", "lay.txt", "/t-", "/s"}, folder);
+  EXPECT_EQ(result.exitCode, 252);
+  EXPECT_EQ(result.output, kScan + "\nInvalid record length in file in.txt");
+  EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.txt", "lay.txt"}));
+}
+
 // Random bytes, the same on every run, but for Ctrl-Z, which would end the
 // file at once.
 std::string Garbage(std::size_t size, unsigned seed, bool withLineFeeds) {
