@@ -97,8 +97,11 @@ void PauseDialog(Wk1Output& out) {
 
 }  // namespace
 
-void ConvertRows(const std::string& inputName, Wk1Output& out, const FieldSpec* fields,
-                 const FileTotals& totals, std::uint16_t titles, NextWorksheet next) {
+// Compiled on its own: inlined into the driver's run, which calls it once,
+// the conversion loop came out about a quarter slower.
+[[gnu::noinline]] void ConvertRows(const std::string& inputName, Wk1Output& out,
+                                   const FieldSpec* fields, const FileTotals& totals,
+                                   std::uint16_t titles, NextWorksheet next) {
   std::size_t limit = static_cast<std::size_t>(totals.recordLength) + 1;
   char* line = static_cast<char*>(AllocateMemory(limit + 1));
   if (options.verbose) ShowStatusWord("Running");
