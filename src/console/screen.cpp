@@ -64,8 +64,9 @@ std::string RowsText(std::int64_t rows) {
   std::string text = std::to_string(rows);
   if (worksheets == 1) return text;
   constexpr std::size_t kRoom = kLabelColumns[2] - kLabelColumns[1] - 1;
+  constexpr std::string_view kWorksheets = " worksheets";
   text += " in " + std::to_string(worksheets);
-  return text + (text.size() + 11 <= kRoom ? " worksheets" : " files");
+  return text.append(text.size() + kWorksheets.size() <= kRoom ? kWorksheets : " files");
 }
 
 bool ScreenShown() {

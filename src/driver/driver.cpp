@@ -124,7 +124,14 @@ void OpenPart(const FieldSpec* fields, const FileTotals& totals) {
   ++currentPart;
   std::string name = PartName(options.outputName, currentPart);
   if (!OpenOutput(worksheet, name)) {
-    ReportError("Cannot open WK1 File", name);
+    // Past the first worksheet the panels are up, and the failure shows there.
+    if (options.verbose && MessageWindowOpen()) {
+      ShowStatusWord("Error - File I/O");
+      WriteMessage("\nCannot open WK1 File ");
+      WriteMessage(name);
+    } else {
+      ReportError("Cannot open WK1 File", name);
+    }
     AbortOutput(worksheet);
     ExitProcess(kExitFileFault);
   }

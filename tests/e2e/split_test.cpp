@@ -254,7 +254,7 @@ TEST_F(Split, AWorksheetThatCannotBeOpenedLeavesNoneBehind) {
   ASSERT_EQ(mkdir((folder / "in-3.WK1").c_str(), 0700), 0);
   RunResult result = Convert(20000, {"/s"});
   EXPECT_EQ(result.exitCode, 254);
-  EXPECT_NE(result.output.find("\nCannot open WK1 File in-3.WK1\n"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output, "Preprocessing input file\n\nCannot open WK1 File in-3.WK1");
   EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in-3.WK1", "in.txt", "lay.txt"}));
 }
 
