@@ -293,6 +293,10 @@ TEST_P(UnfitFiles, AreRefusedWithoutWaitingOrTouchingAnything) {
   c.prepare(folder);
   // The other user may enter and write the folder and read the good files.
   ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+  if (c.asUnprivilegedUser && !ReachableByOthers(folder.path())) {
+    GTEST_SKIP() << "another user cannot reach the temporary folder " << folder.path()
+                 << "; point TMPDIR at a folder that others may enter";
+  }
   const std::vector<std::string> before = ListFolder(folder.path());
   RunSettings settings;
   settings.timeoutSeconds = 20;
@@ -326,5 +330,27 @@ INSTANTIATE_TEST_SUITE_P(
                  {"in.txt", "lay.txt", "/wlocked/out"},
                  kScan + "\nCannot open WK1 File locked/out.WK1\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO with a reader attached opens for writing, so only the check after
+// the open keeps the run from writing into it, and from deleting it when the
+// run fails (here on the invalid number, with /et).
+TEST(WorksheetFifoWithAReader, IsRefusedAndKept) {
+  TempFolder folder;
+  WriteFile(folder / "lay.txt", "A,5,L\nB,3,N0\n");
+  WriteFile(folder / "in.txt", "abcde  1\nabcde  x\n");
+  MakeFifo(folder / "out.WK1");
+  int reader = open((folder / "out.WK1").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  RunResult result = RunKolverta({"in.txt", "lay.txt", "/wout", "/et"}, folder.path(), Bounded());
+  char byte;
+  const ssize_t received = read(reader, &byte, 1);
+  close(reader);
+  EXPECT_EQ(result.exitCode, 254);
+  EXPECT_EQ(result.output, kScan + "\nCannot open WK1 File out.WK1\n");
+  EXPECT_LE(received, 0) << "nothing may be written into the FIFO";
+  struct stat info;
+  ASSERT_EQ(lstat((folder / "out.WK1").c_str(), &info), 0) << "the FIFO is gone";
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,15 +44,26 @@ TEST(TempFile, TakesTheFirstFreeNameAndNeverOverwrites) {
   EXPECT_EQ(ReadFile(folder / "TMP3.$$$"), "keep me too");
 }
 
-TEST(TempFile, FailsInAFolderWithoutWritePermission) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+// Root writes everywhere: as root the attempt is made by another user, in a
+// child process.
+TEST(TempFileDeathTest, FailsInAFolderWithoutWritePermission) {
   TempFolder folder;
-  ASSERT_EQ(chmod(folder.path().c_str(), 0500), 0);
-  InFolder(folder, [] {
-    OutputFile file;
-    std::string name;
-    EXPECT_FALSE(CreateTempFile(file, name));
-  });
+  ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
+  const bool asOtherUser = CanRunAsAnotherUser();
+  if (asOtherUser && !ReachableByOthers(folder.path())) {
+    GTEST_SKIP() << "another user cannot reach the temporary folder " << folder.path()
+                 << "; point TMPDIR at a folder that others may enter";
+  }
+  EXPECT_EXIT(
+      {
+        if (asOtherUser && !SwitchToUser(kUnprivilegedUser)) std::_Exit(3);
+        if (chdir(folder.path().c_str()) != 0) std::_Exit(4);
+        OutputFile file;
+        std::string name;
+        std::_Exit(CreateTempFile(file, name) ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(ListFolder(folder.path()).empty());
 }
 
 TEST(FileExists, FindsOnlyOrdinaryFiles) {

@@ -23,6 +23,14 @@ RunResult RunKolverta(const std::vector<std::string>& arguments, const std::stri
                       const RunSettings& settings) {
   std::vector<std::string> command = {KOLVERTA_BINARY};
   command.insert(command.end(), arguments.begin(), arguments.end());
+  if (settings.runAsUser < 0) return RunProgram(command, folder, settings);
+  // The other user runs a copy that it can reach and execute.
+  TempFolder copy;
+  command[0] = copy / "kolverta";
+  std::filesystem::copy_file(KOLVERTA_BINARY, command[0]);
+  if (chmod(copy.path().c_str(), 0755) != 0 || chmod(command[0].c_str(), 0755) != 0) {
+    throw std::runtime_error("cannot open " + copy.path() + " to other users");
+  }
   return RunProgram(command, folder, settings);
 }
 
@@ -72,13 +80,7 @@ RunResult RunProgram(const std::vector<std::string>& command, const std::string&
   if (child < 0) throw std::runtime_error("vfork failed");
   if (child == 0) {
     if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) _exit(127);
-    // The raw calls change this child's user alone; the library's would
-    // change it for every thread of the process the child borrows from.
-    if (user >= 0 && (syscall(SYS_setgroups, 0, nullptr) != 0 ||
-                      syscall(SYS_setresgid, user, user, user) != 0 ||
-                      syscall(SYS_setresuid, user, user, user) != 0)) {
-      _exit(126);
-    }
+    if (user >= 0 && !SwitchToUser(user)) _exit(126);
     if (chdir(directory) != 0) _exit(127);
     if (limited) setrlimit(RLIMIT_FSIZE, &limit);
     if (spaceLimited) setrlimit(RLIMIT_AS, &space);
@@ -146,8 +148,25 @@ RunResult RunProgram(const std::vector<std::string>& command, const std::string&
   return result;
 }
 
+bool SwitchToUser(long user) {
+  // The raw calls change this process's user alone; the library's would
+  // change it for every thread of a process that a vfork child borrows from.
+  return syscall(SYS_setgroups, 0, nullptr) == 0 && syscall(SYS_setresgid, user, user, user) == 0 &&
+         syscall(SYS_setresuid, user, user, user) == 0;
+}
+
 bool CanRunAsAnotherUser() {
   return geteuid() == 0;
+}
+
+bool ReachableByOthers(const std::string& folder) {
+  std::filesystem::path path = std::filesystem::absolute(folder);
+  while (true) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !(info.st_mode & S_IXOTH)) return false;
+    if (path == path.root_path()) return true;
+    path = path.parent_path();
+  }
 }
 
 TempFolder::TempFolder() {

@@ -21,7 +21,8 @@ struct RunSettings {
   long addressSpaceLimit = -1;   // RLIMIT_AS in bytes for the child; -1 none
   double timeoutSeconds = 120;   // the child is killed after this
   long runAsUser = -1;           // user and group id the child runs as, which only root
-                                 // can choose (see CanRunAsAnotherUser); -1 the test's own
+                                 // can choose (see CanRunAsAnotherUser and
+                                 // ReachableByOthers); -1 the test's own
 };
 
 // The unprivileged user (nobody) for runs that must meet permissions, which
@@ -30,6 +31,16 @@ inline constexpr long kUnprivilegedUser = 65534;
 
 // True when RunSettings.runAsUser can be used: the tests run as root.
 bool CanRunAsAnotherUser();
+
+// Makes the calling process the user (and its group) for good: for a child
+// process only, as it changes every id of the process. False when refused.
+bool SwitchToUser(long user);
+
+// True when another user may enter the folder: it and every folder above it
+// let others search them. A run as another user works in such a folder only;
+// the binary itself is copied to a place of that kind for the run, since the
+// build tree may lie in a private folder.
+bool ReachableByOthers(const std::string& folder);
 
 // Runs build/kolverta with the arguments (argument 0 is supplied) in
 // `folder`, standard input and output being pipes.
