@@ -1,4 +1,5 @@
 #include "convert/number_reader.h"
+#include "support/locales.h"
 
 #include <gtest/gtest.h>
 
@@ -225,13 +226,18 @@ TEST(NumberReader, AgreesWithTheCLibraryOnRandomTexts) {
 }
 
 TEST(NumberReader, IgnoresTheDecimalCommaOfTheLocale) {
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-    GTEST_SKIP() << "the locale de_DE.UTF-8 is not available";
+  std::string whyNot;
+  const std::string folder = GeneratedLocaleFolder("de_DE.UTF-8", whyNot);
+  if (folder.empty()) GTEST_SKIP() << whyNot;
+  Reading point, comma, exponent;
+  {
+    LocaleSwitch german(folder, "de_DE.UTF-8");
+    ASSERT_TRUE(german.active()) << "de_DE.UTF-8 from " << folder;
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    point = Read("1.5");
+    comma = Read("1,5");
+    exponent = Read(" -2.75e2");
   }
-  Reading point = Read("1.5");
-  Reading comma = Read("1,5");
-  Reading exponent = Read(" -2.75e2");
-  std::setlocale(LC_ALL, "C");
   EXPECT_EQ(point.consumed, 3u);
   EXPECT_EQ(point.value, 1.5);
   EXPECT_EQ(comma.consumed, 1u);
