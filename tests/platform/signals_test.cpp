@@ -1,9 +1,12 @@
 #include "platform/process.h"
+#include "support/run.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -13,7 +16,6 @@ int CountBreak() {
   ++breaksHandled;
   return 1;
 }
-
 
 TEST(SignalsDeathTest, ABreakIsHandledAtTheNextPoll) {
   EXPECT_EXIT(
@@ -26,14 +28,25 @@ TEST(SignalsDeathTest, ABreakIsHandledAtTheNextPoll) {
       ::testing::ExitedWithCode(7), "");
 }
 
-TEST(SignalsDeathTest, AHangupEndsTheProcessWithItsSignal) {
-  EXPECT_EXIT(
-      {
-        InstallBreakHandler(CountBreak, 251);
-        std::raise(SIGHUP);
-        std::_Exit(7);
-      },
-      ::testing::KilledBySignal(SIGHUP), "");
+// The default action of both signals ends the process as well: what shows
+// the handler at work is the file it removes.
+TEST(SignalsDeathTest, AHangupOrTerminationRemovesTheFileAndEndsWithTheSignal) {
+  for (int signalNumber : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE("signal " + std::to_string(signalNumber));
+    TempFolder folder;
+    const std::string unfinished = folder / "unfinished.WK1";
+    WriteFile(unfinished, "partial");
+    WriteFile(folder / "other.txt", "kept");
+    EXPECT_EXIT(
+        {
+          InstallBreakHandler(CountBreak, 251);
+          SetFileToRemoveOnSignal(unfinished);
+          std::raise(signalNumber);
+          std::_Exit(7);
+        },
+        ::testing::KilledBySignal(signalNumber), "");
+    EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"other.txt"});
+  }
 }
 
 // Started with a signal ignored (under nohup, or as a background job of a
