@@ -1,0 +1,154 @@
+// Ctrl-C and the termination signals against a run in a real terminal,
+// judged by the errorlevel, the files and the terminal left behind (not by
+// where a question appears): a Ctrl-C with the messages redirected to a
+// file, and a termination while the run has the cursor hidden.
+
+#include "support/run.h"
+#include "support/terminal.h"
+#include "support/wk1_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string kLayout = "Name,5,L\nQty,4,N0\n";
+
+std::string Rows(int count) {
+  std::string input;
+  for (int row = 1; row <= count; ++row) input += "row  " + std::to_string(1000 + row % 9000) + "\n";
+  return input;
+}
+
+// The worksheet of Rows(count) is there and whole.
+void ExpectWholeWorksheet(const TempFolder& folder, int count) {
+  ASSERT_TRUE(PathExists(folder / "in.WK1"));
+  auto records = ParseWk1(ReadFile(folder / "in.WK1"));
+  ASSERT_TRUE(records.has_value());
+  EXPECT_EQ(records->back().opcode, 0x0001);  // EOF
+  auto cells = Wk1Cells(*records);
+  EXPECT_EQ(cells.size(), static_cast<std::size_t>(2 * (count + 1)));
+}
+
+// Whether the text is shown in the pane or was written to the file.
+bool Asked(const TerminalPane& pane, const std::string& file, const std::string& question) {
+  if (PathExists(file) && ReadFile(file).find(question) != std::string::npos) return true;
+  for (const std::string& line : pane.Lines()) {
+    if (line.find(question) != std::string::npos) return true;
+  }
+  return false;
+}
+
+const std::string kPauseQuestion = "Cancel processing? (Y/N) ";
+const std::string kBreakQuestion = "Cancel processing? (Y/N): ";
+
+class InterruptInTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    WriteFile(folder / "lay.txt", kLayout);
+    WriteFile(folder / "in.txt", Rows(3000));
+  }
+
+  // Starts the run with the keyboard in the terminal and the messages going
+  // to out.txt; a key typed ahead holds it in the pause after its first row,
+  // where Ctrl-C comes.
+  void BreakWithMessagesRedirected(TerminalPane& pane) {
+    ASSERT_TRUE(pane.started());
+    TypeAhead(pane, folder.path(), "x");
+    ASSERT_TRUE(pane.WaitFor([&] { return Asked(pane, folder / "out.txt", kPauseQuestion); }));
+    ASSERT_TRUE(PathExists(folder / "in.WK1"));
+    pane.SendKeys("C-c");
+    ASSERT_TRUE(pane.WaitFor([&] { return Asked(pane, folder / "out.txt", kBreakQuestion); }));
+  }
+
+  TempFolder folder;
+};
+
+TEST_F(InterruptInTerminal, CtrlCThenYWithMessagesRedirectedCancelsAndRemovesTheWorksheet) {
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt > out.txt", kAfterTypeAhead));
+  BreakWithMessagesRedirected(pane);
+  pane.SendKeys("y");
+  EXPECT_EQ(WaitForExitCode(folder.path()), 251);
+  EXPECT_FALSE(PathExists(folder / "in.WK1"));
+  ExpectTerminalRestored(pane, folder.path());
+}
+
+TEST_F(InterruptInTerminal, CtrlCThenNWithMessagesRedirectedLetsTheRunFinish) {
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt > out.txt", kAfterTypeAhead));
+  BreakWithMessagesRedirected(pane);
+  // N to the break, then N to the pause it interrupted.
+  pane.SendKeys("n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pane.SendKeys("n");
+  EXPECT_EQ(WaitForExitCode(folder.path()), 0);
+  ExpectWholeWorksheet(folder, 3000);
+  EXPECT_NE(ReadFile(folder / "out.txt").find("in.WK1 successfully created."), std::string::npos);
+  ExpectTerminalRestored(pane, folder.path());
+}
+
+// A run that reports an invalid number in every field of every row keeps the
+// screen busy for seconds.
+void WriteLongRun(const TempFolder& folder) {
+  std::string layout;
+  for (int field = 1; field <= 40; ++field) layout += "F" + std::to_string(field) + ",1,N0\n";
+  WriteFile(folder / "lay.txt", layout);
+  std::string input;
+  for (int row = 0; row < 8192; ++row) input += std::string(40, 'x') + "\n";
+  WriteFile(folder / "in.txt", input);
+}
+
+class TerminationInTerminal : public InterruptInTerminal,
+                              public ::testing::WithParamInterface<int> {};
+
+// The signal comes while the run has the cursor hidden: the run is stopped
+// at moments until the pane shows it so, then signalled and let go on.
+TEST_P(TerminationInTerminal, DuringTheRunRemovesTheWorksheetAndShowsTheCursor) {
+  const int signalNumber = GetParam();
+  WriteLongRun(folder);
+  TerminalPane pane(folder.path(),
+                    ProgramScript("", "sh -c 'echo $$ > pid.txt; exec \"$0\" in.txt lay.txt' "));
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.WaitFor([&] { return PathExists(folder / "pid.txt") && PathExists(folder / "in.WK1"); }));
+  const int pid = std::atoi(ReadFile(folder / "pid.txt").c_str());
+  ASSERT_GT(pid, 0);
+
+  bool hidden = false;
+  for (int attempt = 0; attempt < 100 && !hidden; ++attempt) {
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    // The pane has read all the stopped program wrote once it stays the same.
+    std::vector<std::string> before;
+    std::vector<std::string> now = pane.Lines();
+    do {
+      before = now;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      now = pane.Lines();
+    } while (now != before);
+    hidden = pane.Display("#{cursor_flag}") == "0";
+    if (!hidden) {
+      ASSERT_EQ(kill(pid, SIGCONT), 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10 + attempt % 7 * 9));
+    }
+  }
+  ASSERT_TRUE(hidden) << "the run never had the cursor hidden";
+  ASSERT_FALSE(PathExists(folder / "rc.txt")) << "the run ended before the signal";
+  ASSERT_TRUE(PathExists(folder / "in.WK1"));
+  ASSERT_EQ(kill(pid, signalNumber), 0);
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  EXPECT_EQ(WaitForExitCode(folder.path()), 128 + signalNumber);
+  EXPECT_FALSE(PathExists(folder / "in.WK1"));
+  ExpectTerminalRestored(pane, folder.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationInTerminal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "Termination" : "Hangup");
+                         });
+
+}  // namespace
