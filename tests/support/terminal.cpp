@@ -34,8 +34,11 @@ void ApplySgr(const std::string& parameters, PaneCell& state) {
 }  // namespace
 
 bool TmuxAvailable() {
-  TempFolder folder;
-  return RunProgram({"tmux", "-V"}, folder.path()).exitCode == 0;
+  static const bool available = [] {
+    TempFolder folder;
+    return RunProgram({"tmux", "-V"}, folder.path()).exitCode == 0;
+  }();
+  return available;
 }
 
 TerminalPane::TerminalPane(const std::string& folder, const std::string& commandLine, int width,
