@@ -71,10 +71,9 @@ class EarlyEnds : public ::testing::TestWithParam<EarlyEnd> {};
 
 TEST_P(EarlyEnds, LeaveTheEarlierWorksheetAndTheFolderAsTheyWere) {
   const EarlyEnd& c = GetParam();
-  if (c.asUnprivilegedUser && !CanRunAsAnotherUser()) {
-    GTEST_SKIP() << "only root can run the program as another user";
-  }
   TempFolder folder;
+  const std::string whyNot = WhyNotAsAnotherUser(folder);
+  if (c.asUnprivilegedUser && !whyNot.empty()) GTEST_SKIP() << whyNot;
   WriteRun(folder, c.input);
   // The worksheet lies in a folder the run may write; the current folder
   // may be locked for the other user.
@@ -195,7 +194,8 @@ TEST(EarlierWorksheet, ASymbolicLinkStaysAndTheFileItLeadsToIsReplaced) {
 class LockedFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!CanRunAsAnotherUser()) GTEST_SKIP() << "only root can run the program as another user";
+    const std::string whyNot = WhyNotAsAnotherUser(folder);
+    if (!whyNot.empty()) GTEST_SKIP() << whyNot;
     WriteFile(folder / "lay.txt", kLayout);
     WriteFile(folder / "in.txt", kInput);
     WriteFile(folder / "bad.txt", "Pear  x3\n");
@@ -240,8 +240,9 @@ TEST_F(LockedFolder, AWorksheetThatCannotBeWrittenEitherIsRefusedBeforeAnythingI
 }
 
 TEST(EarlierWorksheet, OneTheUserMayNotWriteIsRefusedInAWritableFolderToo) {
-  if (!CanRunAsAnotherUser()) GTEST_SKIP() << "only root can run the program as another user";
   TempFolder folder;
+  const std::string whyNot = WhyNotAsAnotherUser(folder);
+  if (!whyNot.empty()) GTEST_SKIP() << whyNot;
   WriteRun(folder);
   ASSERT_EQ(chmod((folder / "in.WK1").c_str(), 0444), 0);
   ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);

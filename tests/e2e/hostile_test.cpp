@@ -284,19 +284,14 @@ class UnfitFiles : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(UnfitFiles, AreRefusedWithoutWaitingOrTouchingAnything) {
   const FileCase& c = GetParam();
-  if (c.asUnprivilegedUser && !CanRunAsAnotherUser()) {
-    GTEST_SKIP() << "only root can run the program as another user, and only another user "
-                    "than root meets the permissions";
-  }
   TempFolder folder;
+  // Only another user than root meets the permissions.
+  const std::string whyNot = WhyNotAsAnotherUser(folder);
+  if (c.asUnprivilegedUser && !whyNot.empty()) GTEST_SKIP() << whyNot;
   GoodFiles(folder);
   c.prepare(folder);
   // The other user may enter and write the folder and read the good files.
   ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
-  if (c.asUnprivilegedUser && !ReachableByOthers(folder.path())) {
-    GTEST_SKIP() << "another user cannot reach the temporary folder " << folder.path()
-                 << "; point TMPDIR at a folder that others may enter";
-  }
   const std::vector<std::string> before = ListFolder(folder.path());
   RunSettings settings;
   settings.timeoutSeconds = 20;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -36,11 +37,25 @@ void ExpectWholeWorksheet(const TempFolder& folder, int count) {
   EXPECT_EQ(cells.size(), static_cast<std::size_t>(2 * (count + 1)));
 }
 
-// Whether the text is shown in the pane or was written to the file.
-bool Asked(const TerminalPane& pane, const std::string& file, const std::string& question) {
-  if (PathExists(file) && ReadFile(file).find(question) != std::string::npos) return true;
+// The files of the folder that the run made: its worksheet, finished or
+// still being written, whatever its name; not the inputs and what the
+// script records.
+std::vector<std::string> MadeByTheRun(const TempFolder& folder) {
+  const std::vector<std::string> known = {"go",      "in.txt",  "lay.txt",  "out.txt",
+                                          "pid.txt", "rc.txt",  "stty.txt"};
+  std::vector<std::string> made;
+  for (const std::string& name : ListFolder(folder.path())) {
+    if (std::find(known.begin(), known.end(), name) == known.end()) made.push_back(name);
+  }
+  return made;
+}
+
+// Whether the text is shown in the pane or was written to the file (none
+// when empty).
+bool Shown(const TerminalPane& pane, const std::string& file, const std::string& text) {
+  if (!file.empty() && PathExists(file) && ReadFile(file).find(text) != std::string::npos) return true;
   for (const std::string& line : pane.Lines()) {
-    if (line.find(question) != std::string::npos) return true;
+    if (line.find(text) != std::string::npos) return true;
   }
   return false;
 }
@@ -62,10 +77,10 @@ class InterruptInTerminal : public ::testing::Test {
   void BreakWithMessagesRedirected(TerminalPane& pane) {
     ASSERT_TRUE(pane.started());
     TypeAhead(pane, folder.path(), "x");
-    ASSERT_TRUE(pane.WaitFor([&] { return Asked(pane, folder / "out.txt", kPauseQuestion); }));
-    ASSERT_TRUE(PathExists(folder / "in.WK1"));
+    ASSERT_TRUE(pane.WaitFor([&] { return Shown(pane, folder / "out.txt", kPauseQuestion); }));
+    ASSERT_FALSE(MadeByTheRun(folder).empty()) << "the worksheet is being written";
     pane.SendKeys("C-c");
-    ASSERT_TRUE(pane.WaitFor([&] { return Asked(pane, folder / "out.txt", kBreakQuestion); }));
+    ASSERT_TRUE(pane.WaitFor([&] { return Shown(pane, folder / "out.txt", kBreakQuestion); }));
   }
 
   TempFolder folder;
@@ -76,7 +91,7 @@ TEST_F(InterruptInTerminal, CtrlCThenYWithMessagesRedirectedCancelsAndRemovesThe
   BreakWithMessagesRedirected(pane);
   pane.SendKeys("y");
   EXPECT_EQ(WaitForExitCode(folder.path()), 251);
-  EXPECT_FALSE(PathExists(folder / "in.WK1"));
+  EXPECT_EQ(MadeByTheRun(folder), std::vector<std::string>{});
   ExpectTerminalRestored(pane, folder.path());
 }
 
@@ -115,7 +130,9 @@ TEST_P(TerminationInTerminal, DuringTheRunRemovesTheWorksheetAndShowsTheCursor) 
   TerminalPane pane(folder.path(),
                     ProgramScript("", "sh -c 'echo $$ > pid.txt; exec \"$0\" in.txt lay.txt' "));
   ASSERT_TRUE(pane.started());
-  ASSERT_TRUE(pane.WaitFor([&] { return PathExists(folder / "pid.txt") && PathExists(folder / "in.WK1"); }));
+  ASSERT_TRUE(pane.WaitFor([&] { return PathExists(folder / "pid.txt"); }));
+  // Invalid numbers are reported by the conversion only.
+  ASSERT_TRUE(pane.WaitFor([&] { return Shown(pane, "", "Invalid number in field"); }));
   const int pid = std::atoi(ReadFile(folder / "pid.txt").c_str());
   ASSERT_GT(pid, 0);
 
@@ -138,11 +155,11 @@ TEST_P(TerminationInTerminal, DuringTheRunRemovesTheWorksheetAndShowsTheCursor) 
   }
   ASSERT_TRUE(hidden) << "the run never had the cursor hidden";
   ASSERT_FALSE(PathExists(folder / "rc.txt")) << "the run ended before the signal";
-  ASSERT_TRUE(PathExists(folder / "in.WK1"));
+  ASSERT_FALSE(MadeByTheRun(folder).empty()) << "the worksheet is being written";
   ASSERT_EQ(kill(pid, signalNumber), 0);
   ASSERT_EQ(kill(pid, SIGCONT), 0);
   EXPECT_EQ(WaitForExitCode(folder.path()), 128 + signalNumber);
-  EXPECT_FALSE(PathExists(folder / "in.WK1"));
+  EXPECT_EQ(MadeByTheRun(folder), std::vector<std::string>{});
   ExpectTerminalRestored(pane, folder.path());
 }
 

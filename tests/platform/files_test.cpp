@@ -50,10 +50,8 @@ TEST(TempFileDeathTest, FailsInAFolderWithoutWritePermission) {
   TempFolder folder;
   ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
   const bool asOtherUser = CanRunAsAnotherUser();
-  if (asOtherUser && !ReachableByOthers(folder.path())) {
-    GTEST_SKIP() << "another user cannot reach the temporary folder " << folder.path()
-                 << "; point TMPDIR at a folder that others may enter";
-  }
+  const std::string whyNot = WhyNotAsAnotherUser(folder);
+  if (asOtherUser && !whyNot.empty()) GTEST_SKIP() << whyNot;
   EXPECT_EXIT(
       {
         if (asOtherUser && !SwitchToUser(kUnprivilegedUser)) std::_Exit(3);

@@ -169,6 +169,7 @@ bool ReachableByOthers(const std::string& folder) {
   }
 }
 
+
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "kolverta-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -186,6 +187,16 @@ TempFolder::~TempFolder() {
     if (it->is_directory(ignored)) chmod(it->path().c_str(), 0700);
   }
   std::filesystem::remove_all(path_, ignored);
+}
+
+std::string WhyNotAsAnotherUser(const TempFolder& folder) {
+  if (!CanRunAsAnotherUser()) return "only root can run the program as another user";
+  const std::string place = std::filesystem::path(folder.path()).parent_path().string();
+  if (!ReachableByOthers(place)) {
+    return "another user cannot reach the temporary folder " + place +
+           "; point TMPDIR at a folder that others may enter";
+  }
+  return "";
 }
 
 void WriteFile(const std::string& path, const std::string& contents) {

@@ -42,6 +42,8 @@ bool SwitchToUser(long user);
 // build tree may lie in a private folder.
 bool ReachableByOthers(const std::string& folder);
 
+
+
 // Runs build/kolverta with the arguments (argument 0 is supplied) in
 // `folder`, standard input and output being pipes.
 RunResult RunKolverta(const std::vector<std::string>& arguments, const std::string& folder,
@@ -66,6 +68,11 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// Why a run as another user cannot be made in a temporary folder (the
+// tests do not run as root, or the place of the folder is out of others'
+// reach; the folder's own mode is the test's to set); empty when it can.
+std::string WhyNotAsAnotherUser(const TempFolder& folder);
 
 void WriteFile(const std::string& path, const std::string& contents);
 std::string ReadFile(const std::string& path);
