@@ -17,8 +17,7 @@ std::string GeneratedLocaleFolder(const std::string& locale, std::string& whyNot
     whyNot = "the locale name " + locale + " names no character set";
     return "";
   }
-  TempFolder scratch;
-  if (RunProgram({"localedef", "--help"}, scratch.path()).exitCode != 0) {
+  if (!CommandSucceeds({"localedef", "--help"})) {
     whyNot = "localedef is not installed (Debian: locales), so " + locale + " cannot be generated";
     return "";
   }

@@ -148,6 +148,11 @@ RunResult RunProgram(const std::vector<std::string>& command, const std::string&
   return result;
 }
 
+bool CommandSucceeds(const std::vector<std::string>& command) {
+  TempFolder folder;
+  return RunProgram(command, folder.path()).exitCode == 0;
+}
+
 bool SwitchToUser(long user) {
   // The raw calls change this process's user alone; the library's would
   // change it for every thread of a process that a vfork child borrows from.

@@ -54,6 +54,10 @@ RunResult RunKolverta(const std::vector<std::string>& arguments, const std::stri
 RunResult RunProgram(const std::vector<std::string>& command, const std::string& folder,
                      const RunSettings& settings = RunSettings());
 
+// True when the program can be run and the command ends with 0: whether a
+// tool some tests need is installed.
+bool CommandSucceeds(const std::vector<std::string>& command);
+
 // A fresh empty folder under the system's temporary folder, removed with its
 // contents when the object goes.
 class TempFolder {

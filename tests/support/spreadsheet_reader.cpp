@@ -30,10 +30,7 @@ std::vector<std::string> CsvCells(const std::string& line) {
 }  // namespace
 
 bool SpreadsheetReaderAvailable() {
-  static const bool available = [] {
-    TempFolder folder;
-    return RunProgram({"ssconvert", "--version"}, folder.path()).exitCode == 0;
-  }();
+  static const bool available = CommandSucceeds({"ssconvert", "--version"});
   return available;
 }
 

@@ -34,10 +34,7 @@ void ApplySgr(const std::string& parameters, PaneCell& state) {
 }  // namespace
 
 bool TmuxAvailable() {
-  static const bool available = [] {
-    TempFolder folder;
-    return RunProgram({"tmux", "-V"}, folder.path()).exitCode == 0;
-  }();
+  static const bool available = CommandSucceeds({"tmux", "-V"});
   return available;
 }
 
