@@ -41,8 +41,8 @@ void ExpectWholeWorksheet(const TempFolder& folder, int count) {
 // still being written, whatever its name; not the inputs and what the
 // script records.
 std::vector<std::string> MadeByTheRun(const TempFolder& folder) {
-  const std::vector<std::string> known = {"go",      "in.txt",  "lay.txt",  "out.txt",
-                                          "pid.txt", "rc.txt",  "stty.txt"};
+  const std::vector<std::string> known = {"go", "in.txt", "lay.txt", "out.txt",
+                                          "pid.txt", "rc.txt", "stty.txt"};
   std::vector<std::string> made;
   for (const std::string& name : ListFolder(folder.path())) {
     if (std::find(known.begin(), known.end(), name) == known.end()) made.push_back(name);
