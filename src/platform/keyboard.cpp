@@ -61,14 +61,18 @@ bool KeyWaiting() {
   PollBreak();
   if (heldKey != kNoKey) return true;
   if (!StdinIsTerminal()) return false;
-  while (lineEndDrop != LineEndDrop::kNone && InputWaiting()) {
+  // One look at the input decides: a line end that arrives after it is
+  // left for the next look, never passed on as a key that ReadKey would
+  // then drop and wait behind.
+  while (InputWaiting()) {
+    if (lineEndDrop == LineEndDrop::kNone) return true;
     int key = ReadInputKey();
     if (!IsLineEndToDrop(key)) {
       heldKey = key;
       return key != kNoKey;
     }
   }
-  return InputWaiting();
+  return false;
 }
 
 int ReadKey() {
