@@ -3,8 +3,8 @@
 // 255.
 
 #include "driver/command_line.h"
-#include "driver/options.h"
 #include "fuzz/harness.h"
+#include "run/options.h"
 
 #include <cstddef>
 #include <cstdint>

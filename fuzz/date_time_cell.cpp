@@ -5,10 +5,10 @@
 // data with the stop switch ends the run with 250 and removes the worksheet.
 
 #include "convert/date_time.h"
-#include "driver/options.h"
 #include "fuzz/harness.h"
 #include "layout/layout.h"
 #include "platform/files.h"
+#include "run/options.h"
 #include "wk1/output.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 // Fuzzes the reading of one layout line: any text either becomes a field
 // that keeps the promises the converters rely on, or is refused with 252.
 
-#include "driver/options.h"
 #include "fuzz/harness.h"
 #include "layout/layout.h"
+#include "run/options.h"
 
 #include <cstddef>
 #include <cstdint>

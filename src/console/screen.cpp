@@ -1,10 +1,10 @@
 #include "console/screen.h"
 
-#include "driver/options.h"
-#include "driver/totals.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "run/options.h"
+#include "run/totals.h"
 
 #include <cstdio>
 

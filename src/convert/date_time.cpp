@@ -2,10 +2,10 @@
 
 #include "console/screen.h"
 #include "convert/label_number.h"
-#include "driver/characters.h"
-#include "driver/exit_codes.h"
-#include "driver/options.h"
 #include "platform/process.h"
+#include "run/characters.h"
+#include "run/exit_codes.h"
+#include "run/options.h"
 #include "wk1/cells.h"
 
 #include <algorithm>

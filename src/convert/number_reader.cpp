@@ -1,6 +1,6 @@
 #include "convert/number_reader.h"
 
-#include "driver/characters.h"
+#include "run/characters.h"
 
 #include <charconv>
 #include <cmath>

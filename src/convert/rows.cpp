@@ -3,13 +3,13 @@
 #include "console/screen.h"
 #include "convert/date_time.h"
 #include "convert/label_number.h"
-#include "driver/exit_codes.h"
-#include "driver/leading_integer.h"
-#include "driver/options.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
+#include "run/exit_codes.h"
+#include "run/leading_integer.h"
+#include "run/options.h"
 
 #include <cctype>
 #include <cstring>

@@ -2,8 +2,8 @@
 // The second pass over the input: every line checked against the record
 // width, cut into its fields, and every included field converted into a cell.
 
-#include "driver/totals.h"
 #include "layout/layout.h"
+#include "run/totals.h"
 #include "wk1/output.h"
 
 #include <cstdint>

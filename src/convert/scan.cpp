@@ -1,11 +1,11 @@
 #include "convert/scan.h"
 
 #include "console/screen.h"
-#include "driver/exit_codes.h"
-#include "driver/options.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
+#include "run/exit_codes.h"
+#include "run/options.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 // The first pass over the input: counts its lines and measures it.
 
-#include "driver/totals.h"
+#include "run/totals.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 #include "driver/command_line.h"
 
-#include "driver/exit_codes.h"
-#include "driver/leading_integer.h"
-#include "driver/options.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "run/exit_codes.h"
+#include "run/leading_integer.h"
+#include "run/options.h"
 
 #include <cctype>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // The layout file: one comma-separated line per field of the input record,
 // read and validated into an array of FieldSpec.
 
-#include "driver/totals.h"
+#include "run/totals.h"
 
 #include <cstdint>
 #include <string>

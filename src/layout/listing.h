@@ -2,8 +2,8 @@
 // The layout listing: the first and last character position of every field,
 // written to the first free TMP<n>.$$$ of the current directory.
 
-#include "driver/totals.h"
 #include "layout/layout.h"
+#include "run/totals.h"
 
 // Writes the listing. A listing that cannot be created is reported and ends
 // the process with 254; the worksheet, already open, is removed first, so an

@@ -1,9 +1,9 @@
 #include "wk1/output.h"
 
 #include "console/screen.h"
-#include "driver/exit_codes.h"
-#include "driver/options.h"
 #include "platform/process.h"
+#include "run/exit_codes.h"
+#include "run/options.h"
 
 Wk1Output worksheet;
 

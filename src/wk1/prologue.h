@@ -3,8 +3,8 @@
 // pointer index, the column widths, the settings block, the heading row and
 // EOF.
 
-#include "driver/totals.h"
 #include "layout/layout.h"
+#include "run/totals.h"
 #include "wk1/output.h"
 
 #include <cstdint>

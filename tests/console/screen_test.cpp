@@ -1,8 +1,8 @@
 #include "console/screen.h"
 
 #include "console/break_dialog.h"
-#include "driver/options.h"
 #include "platform/terminal.h"
+#include "run/options.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "convert/label_number.h"
 
-#include "driver/options.h"
-#include "platform/memory.h"
 #include "convert/converted_cells.h"
+#include "platform/memory.h"
+#include "run/options.h"
 #include "wk1/output.h"
 
 #include <gtest/gtest.h>

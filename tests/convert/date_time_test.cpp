@@ -2,9 +2,9 @@
 
 #include "convert/date_time.h"
 
-#include "driver/options.h"
-#include "layout/layout.h"
 #include "convert/converted_cells.h"
+#include "layout/layout.h"
+#include "run/options.h"
 #include "wk1/output.h"
 
 #include <gtest/gtest.h>

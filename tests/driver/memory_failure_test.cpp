@@ -7,8 +7,8 @@
 
 #include "console/screen.h"
 #include "driver/driver.h"
-#include "driver/options.h"
 #include "platform/memory.h"
+#include "run/options.h"
 #include "support/failing_new.h"
 #include "support/run.h"
 #include "wk1/output.h"

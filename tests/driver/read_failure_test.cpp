@@ -4,9 +4,9 @@
 // every failure must leave as it was.
 
 #include "driver/driver.h"
-#include "driver/options.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
+#include "run/options.h"
 #include "support/run.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // called in-process in a child, so that the rename seam reaches it.
 
 #include "driver/driver.h"
-#include "driver/options.h"
 #include "platform/files.h"
+#include "run/options.h"
 #include "support/run.h"
 #include "support/wk1_reader.h"
 

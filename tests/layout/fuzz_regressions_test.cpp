@@ -2,8 +2,8 @@
 // is read as a field or refused with 252, never a crash (the sanitizer build
 // turns undefined behaviour into one).
 
-#include "driver/options.h"
 #include "layout/layout.h"
+#include "run/options.h"
 #include "support/run.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 
 #include "layout/layout.h"
 
-#include "driver/options.h"
 #include "layout/layout_faults.h"
 #include "platform/memory.h"
+#include "run/options.h"
 #include "support/run.h"
 
 #include <gtest/gtest.h>

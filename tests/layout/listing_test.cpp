@@ -2,7 +2,7 @@
 
 #include "layout/listing.h"
 
-#include "driver/options.h"
+#include "run/options.h"
 #include "support/run.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "wk1/output.h"
 
-#include "driver/exit_codes.h"
 #include "platform/process.h"
+#include "run/exit_codes.h"
 #include "support/run.h"
 #include "support/wk1_reader.h"
 #include "wk1/cells.h"

@@ -3,8 +3,8 @@
 // prologue with headings, labels, numbers, dates, times, an error cell and
 // EOF, for the failure tests and the check with a spreadsheet reader.
 
-#include "driver/totals.h"
 #include "layout/layout.h"
+#include "run/totals.h"
 #include "wk1/cells.h"
 #include "wk1/output.h"
 #include "wk1/prologue.h"

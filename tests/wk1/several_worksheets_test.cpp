@@ -5,8 +5,8 @@
 
 #include "wk1/output.h"
 
-#include "driver/exit_codes.h"
 #include "platform/process.h"
+#include "run/exit_codes.h"
 #include "support/run.h"
 #include "wk1/prologue.h"
 #include "wk1/worksheet_file.h"

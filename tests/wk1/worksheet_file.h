@@ -3,8 +3,8 @@
 // run's worksheet is opened in a temporary folder, written by the test and
 // closed, and its bytes read back.
 
-#include "driver/options.h"
 #include "layout/layout.h"
+#include "run/options.h"
 #include "support/run.h"
 #include "wk1/output.h"
 

@@ -1,6 +1,6 @@
-#include "driver/leading_integer.h"
+#include "run/leading_integer.h"
 
-#include "driver/characters.h"
+#include "run/characters.h"
 
 #include <climits>
 

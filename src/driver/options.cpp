@@ -1,3 +1,0 @@
-#include "driver/options.h"
-
-Options options;

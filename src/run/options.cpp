@@ -1,0 +1,3 @@
+#include "run/options.h"
+
+Options options;
