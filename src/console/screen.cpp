@@ -175,6 +175,17 @@ void ShowCurrentRow(std::int64_t row) {
   WriteWindowNumber(statusWindow, row);
 }
 
+void ReportError(std::string_view message, std::string_view detail) {
+  if (!options.verbose) return;
+  // An empty view may hold no pointer at all, which fwrite must not be given.
+  std::fputc('\n', stdout);
+  if (!message.empty()) std::fwrite(message.data(), 1, message.size(), stdout);
+  std::fputc(' ', stdout);
+  if (!detail.empty()) std::fwrite(detail.data(), 1, detail.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
 void WriteMessage(std::string_view text) {
   if (ScreenShown()) {
     WriteWindowText(messageWindow, text);

@@ -1,22 +1,19 @@
 #pragma once
 // The run's screen: the parameters panel, the status panel and the message
 // window, the status words, and the output on standard output at the cursor
-// (the scan's spinner). With standard output not a terminal the panels, the
-// status words, the current row and the spinner are left out, and what would
-// go to the message window is written to standard output as plain text.
-// Callers test `verbose` themselves.
+// (the scan's spinner). It implements the run's reporting (run/report.h). With
+// standard output not a terminal the panels, the status words, the current
+// row and the spinner are left out, and what would go to the message window
+// is written to standard output as plain text. Callers test `verbose`
+// themselves.
 
 #include "console/console.h"
+#include "run/report.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-// Column of the status words on line 2 of the status window, and the column
-// of the three conversion failures.
-inline constexpr int kStatusColumn = 24;
-inline constexpr int kStatusFailureColumn = 20;
 
 // Paints the parameters panel (clearing the whole screen first). Rows that
 // fill more than one worksheet are shown with the number of worksheets.
@@ -29,19 +26,6 @@ void ShowStatusPanel(std::int64_t totalRows);
 // messages belong in it (as plain text when no screen is shown).
 void OpenMessageWindow();
 bool MessageWindowOpen();
-
-// Shows the word on line 2 of the status window at the column and clears the
-// rest of that line.
-void ShowStatusWord(std::string_view word, int column = kStatusColumn);
-
-// Shows the current row on line 4 of the status window.
-void ShowCurrentRow(std::int64_t row);
-
-// Appends text to the message window (a "\n" goes to the next line).
-void WriteMessage(std::string_view text);
-
-// Appends a signed 16-bit number in decimal to the message window.
-void WriteMessageNumber(std::int16_t number);
 
 // Clears the message window and puts its cursor at (x, y).
 void ClearMessageWindow();

@@ -1,11 +1,11 @@
 #include "convert/date_time.h"
 
-#include "console/screen.h"
 #include "convert/label_number.h"
 #include "platform/process.h"
 #include "run/characters.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
+#include "run/report.h"
 #include "wk1/cells.h"
 
 #include <algorithm>

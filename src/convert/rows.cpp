@@ -10,6 +10,7 @@
 #include "run/exit_codes.h"
 #include "run/leading_integer.h"
 #include "run/options.h"
+#include "run/report.h"
 
 #include <cctype>
 #include <cstring>

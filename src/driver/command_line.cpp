@@ -5,11 +5,13 @@
 #include "run/exit_codes.h"
 #include "run/leading_integer.h"
 #include "run/options.h"
+#include "run/report.h"
 
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -226,17 +228,6 @@ void ShowUsage() {
     std::fputs(kUsageLines[i], stdout);
     if (i + 1 < kLines) std::fputc('\n', stdout);
   }
-  std::fflush(stdout);
-}
-
-void ReportError(std::string_view message, std::string_view detail) {
-  if (!options.verbose) return;
-  // An empty view may hold no pointer at all, which fwrite must not be given.
-  std::fputc('\n', stdout);
-  if (!message.empty()) std::fwrite(message.data(), 1, message.size(), stdout);
-  std::fputc(' ', stdout);
-  if (!detail.empty()) std::fwrite(detail.data(), 1, detail.size(), stdout);
-  std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/terminal.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
+#include "run/report.h"
 #include "run/totals.h"
 #include "wk1/output.h"
 #include "wk1/prologue.h"

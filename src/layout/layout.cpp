@@ -1,11 +1,11 @@
 #include "layout/layout.h"
 
-#include "driver/command_line.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
 #include "run/exit_codes.h"
 #include "run/leading_integer.h"
+#include "run/report.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "layout/listing.h"
 
-#include "driver/command_line.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "run/exit_codes.h"
+#include "run/report.h"
 #include "wk1/output.h"
 
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "wk1/output.h"
 
-#include "console/screen.h"
 #include "platform/process.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
+#include "run/report.h"
 
 Wk1Output worksheet;
 
