@@ -39,15 +39,6 @@ bool IsBlankField(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
 
-void WriteLabelCell(Wk1Output& out, std::string_view text, std::int16_t width, std::int16_t row,
-                    std::int16_t column) {
-  text = UpToWidth(text, width);
-  // Trailing blanks go; a text of blanks only keeps its first one.
-  std::size_t length = text.size();
-  while (length > 1 && text[length - 1] == ' ') --length;
-  WriteLabelRecord(out, column, row, options.labelPrefix, text.substr(0, length));
-}
-
 void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width,
                      std::int16_t decimals, std::int16_t row, std::int16_t column) {
   const std::uint8_t format = NumberFormatByte(decimals);

@@ -1,17 +1,13 @@
 #pragma once
-// Label and number cells: the text of one field turned into one cell.
-// A field's text is the part of the input line from the field's start up to
-// its width or the end of the line, whichever comes first.
+// Number cells: the text of one field turned into one cell. A field's text
+// is the part of the input line from the field's start up to its width or the
+// end of the line, whichever comes first. Label fields go to WriteLabelCell
+// (wk1/cells.h), which the heading row shares.
 
 #include "wk1/output.h"
 
 #include <cstdint>
 #include <string_view>
-
-// Writes the text as a LABEL cell, trailing blanks removed (a text of only
-// blanks keeps its first one).
-void WriteLabelCell(Wk1Output& out, std::string_view text, std::int16_t width, std::int16_t row,
-                    std::int16_t column);
 
 // Writes the text as a NUMBER cell, an error cell when it is not a number, or
 // nothing when it is blank. Invalid text with stopOnInvalid set ends the run

@@ -11,6 +11,7 @@
 #include "run/leading_integer.h"
 #include "run/options.h"
 #include "run/report.h"
+#include "wk1/cells.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,6 +1,10 @@
 #include "wk1/cells.h"
 
+#include "run/options.h"
+
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 
 namespace {
 
@@ -31,6 +35,16 @@ void WriteLabelRecord(Wk1Output& out, std::int16_t column, std::int16_t row, cha
   putByte(static_cast<std::uint8_t>(prefix), out);
   for (char character : text) putByte(static_cast<std::uint8_t>(character), out);
   putByte(0, out);
+}
+
+void WriteLabelCell(Wk1Output& out, std::string_view text, std::int16_t width, std::int16_t row,
+                    std::int16_t column) {
+  // The text up to the width; the caller has normally cut it already.
+  text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
+  // Trailing blanks go; a text of blanks only keeps its first one.
+  std::size_t length = text.size();
+  while (length > 1 && text[length - 1] == ' ') --length;
+  WriteLabelRecord(out, column, row, options.labelPrefix, text.substr(0, length));
 }
 
 void WriteNumberRecord(Wk1Output& out, std::uint8_t format, std::int16_t column,

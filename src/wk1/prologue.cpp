@@ -1,6 +1,6 @@
 #include "wk1/prologue.h"
 
-#include "convert/label_number.h"
+#include "wk1/cells.h"
 
 #include <algorithm>
 #include <array>

@@ -5,6 +5,7 @@
 #include "convert/converted_cells.h"
 #include "platform/memory.h"
 #include "run/options.h"
+#include "wk1/cells.h"
 #include "wk1/output.h"
 
 #include <gtest/gtest.h>
