@@ -2,8 +2,8 @@
 
 #include "console/console.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/terminal.h"
-#include "wk1/output.h"
 
 #include <cctype>
 #include <cstdio>
@@ -34,7 +34,7 @@ int Cancel(Window& dialog) {
     SetWindowAttribute(dialog, kBlankAttribute);
     ClearWindow(dialog);
   }
-  AbortOutput(worksheet);
+  RemoveOnAbort();
   if (DrawsScreen()) SetConsoleCursorShape(CursorShape::kNormal);
   ReleaseWindow(dialog);
   RestoreTerminal();
@@ -49,7 +49,7 @@ int AskInPlainText() {
   std::fputc('\n', stdout);
   std::fflush(stdout);
   if (IsYes(key)) {
-    AbortOutput(worksheet);
+    RemoveOnAbort();
     RestoreTerminal();
     return 0;
   }

@@ -4,7 +4,6 @@
 #include "platform/process.h"
 #include "run/exit_codes.h"
 #include "run/report.h"
-#include "wk1/output.h"
 
 #include <cstdio>
 #include <string>
@@ -30,7 +29,7 @@ void WriteLayoutListing(const FieldSpec* fields, const FileTotals& totals) {
   std::string name;
   if (!CreateTempFile(file, name)) {
     ReportError("Cannot create layout file ");
-    AbortOutput(worksheet);
+    RemoveOnAbort();
     ExitProcess(kExitFileFault);
   }
   WriteOutputFile(file, listing.data(), listing.size());

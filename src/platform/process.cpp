@@ -32,6 +32,9 @@ const char* const* volatile fileToRemoveList = nullptr;
 volatile std::sig_atomic_t fileToRemoveCount = 0;
 volatile std::sig_atomic_t fileToRemoveFirst = 0;
 
+// The action that closes and removes the same files on a confirmed cancel.
+RemoveAction removeAction = nullptr;
+
 void PublishFilesToRemove() {
   fileToRemoveCount = static_cast<std::sig_atomic_t>(fileToRemoveNames.size());
   fileToRemoveList = fileToRemoveNames.data();
@@ -137,24 +140,30 @@ bool BreakPending() {
   return breakArrived != 0;
 }
 
-void SetFileToRemoveOnSignal(const std::string& name) {
+void SetRemoveOnAbort(const std::string& name, RemoveAction remove) {
   fileToRemoveList = nullptr;
   filesToRemove.clear();
   fileToRemoveNames.clear();
   fileToRemoveFirst = 0;
-  if (!name.empty()) AddFileToRemoveOnSignal(name);
+  removeAction = remove;
+  if (!name.empty()) AddRemoveOnAbort(name, remove);
   PublishFilesToRemove();
 }
 
-void AddFileToRemoveOnSignal(const std::string& name) {
+void AddRemoveOnAbort(const std::string& name, RemoveAction remove) {
   fileToRemoveList = nullptr;
   filesToRemove.push_back(name);
   fileToRemoveNames.push_back(filesToRemove.back().c_str());
+  removeAction = remove;
   PublishFilesToRemove();
 }
 
-void KeepFirstFilesOnSignal(std::size_t count) {
+void KeepFirstFilesOnAbort(std::size_t count) {
   fileToRemoveFirst = static_cast<std::sig_atomic_t>(count);
+}
+
+void RemoveOnAbort() {
+  if (removeAction) removeAction();
 }
 
 int BreakWakeDescriptor() {

@@ -32,10 +32,11 @@ using BreakHandler = int (*)();
 
 // Installs the break handler and the signal handling of the process: Ctrl-C
 // (SIGINT) is recorded as a break; SIGTERM and SIGHUP remove the files named
-// to them (below), restore the terminal and end the process with the
-// signal; a write beyond a file-size limit and a write to a closed pipe fail
-// as ordinary write errors instead of killing the process. When the handler
-// returns 0 the process ends through ExitProcess with `cancelErrorlevel`.
+// to the remove-on-abort registration (below), restore the terminal and end
+// the process with the signal; a write beyond a file-size limit and a write
+// to a closed pipe fail as ordinary write errors instead of killing the
+// process. When the handler returns 0 the process ends through ExitProcess
+// with `cancelErrorlevel`.
 void InstallBreakHandler(BreakHandler handler, int cancelErrorlevel);
 
 // Runs the break handler if a break arrived since the last poll. Called at
@@ -46,17 +47,27 @@ void PollBreak();
 // A break arrived and has not been handled yet.
 bool BreakPending();
 
-// The file that a termination signal removes (the partial worksheet), in
-// place of any named before. An empty name removes nothing.
-void SetFileToRemoveOnSignal(const std::string& name);
+// What an abort of the run removes (the partial worksheets): the files a
+// termination signal unlinks, and the action that closes and removes them,
+// which a confirmed cancel runs through RemoveOnAbort. At the start nothing
+// is named and there is no action.
+using RemoveAction = void (*)();
 
-// One more file that a termination signal removes, after those named before
-// (the next worksheet of a run that writes several). An empty name stands
-// for a file that is not to be removed.
-void AddFileToRemoveOnSignal(const std::string& name);
+// Names the file, in place of any named before, and registers the action.
+// An empty name and no action remove nothing.
+void SetRemoveOnAbort(const std::string& name, RemoveAction remove);
 
-// The first `count` files named are no longer removed: they are in place.
-void KeepFirstFilesOnSignal(std::size_t count);
+// One more file, after those named before (the next worksheet of a run that
+// writes several), and the action. An empty name stands for a file that a
+// signal is not to remove.
+void AddRemoveOnAbort(const std::string& name, RemoveAction remove);
+
+// The first `count` files named are no longer removed by a signal: they are
+// in place.
+void KeepFirstFilesOnAbort(std::size_t count);
+
+// Runs the registered action, if there is one.
+void RemoveOnAbort();
 
 // For the keyboard: a descriptor that becomes readable when a break arrives,
 // so that a wait for a key can be woken by it.

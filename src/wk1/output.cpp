@@ -7,13 +7,25 @@
 
 Wk1Output worksheet;
 
+namespace {
+
+// The output whose worksheets an abort of the run removes.
+Wk1Output* outputToAbort = nullptr;
+
+void AbortRegisteredOutput() {
+  if (outputToAbort) AbortOutput(*outputToAbort);
+}
+
+}  // namespace
+
 bool OpenOutput(Wk1Output& out, const std::string& name) {
   if (!OpenStagedFile(out.file, name)) return false;
   out.open = true;
   out.failed = false;
   out.used = 0;
   if (out.capacity < 1 || out.capacity > sizeof out.buffer) out.capacity = sizeof out.buffer;
-  AddFileToRemoveOnSignal(StagedFileToRemove(out.file));
+  outputToAbort = &out;
+  AddRemoveOnAbort(StagedFileToRemove(out.file), AbortRegisteredOutput);
   return true;
 }
 
@@ -49,7 +61,7 @@ void AbortOutput(Wk1Output& out) {
   }
   for (StagedFile& finished : out.finished) DiscardStagedFile(finished);
   out.finished.clear();
-  SetFileToRemoveOnSignal("");
+  SetRemoveOnAbort("", nullptr);
 }
 
 namespace {
@@ -78,10 +90,10 @@ bool PlaceFinishedOutputs(Wk1Output& out) {
       return false;
     }
     // A termination signal from here on leaves it in place.
-    KeepFirstFilesOnSignal(placed + 1);
+    KeepFirstFilesOnAbort(placed + 1);
   }
   out.finished.clear();
-  SetFileToRemoveOnSignal("");
+  SetRemoveOnAbort("", nullptr);
   return true;
 }
 

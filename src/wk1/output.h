@@ -28,12 +28,13 @@ struct Wk1Output {
   Octet buffer[1 << 16];
 };
 
-// The run's worksheet, where the break dialog and the signal handling find it.
+// The run's worksheet.
 extern Wk1Output worksheet;
 
 // Opens the worksheet `name` for writing beside it (OpenStagedFile) and adds
-// the file being written to those a termination signal removes. False when it
-// cannot be opened. Messages name the worksheet by `name`.
+// it to what an abort of the run removes: a termination signal removes the
+// file being written, a confirmed break or a failed listing runs AbortOutput.
+// False when it cannot be opened. Messages name the worksheet by `name`.
 bool OpenOutput(Wk1Output& out, const std::string& name);
 
 // Writes out what is still buffered, closes the worksheet and puts it in

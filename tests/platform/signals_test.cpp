@@ -40,7 +40,7 @@ TEST(SignalsDeathTest, AHangupOrTerminationRemovesTheFileAndEndsWithTheSignal) {
     EXPECT_EXIT(
         {
           InstallBreakHandler(CountBreak, 251);
-          SetFileToRemoveOnSignal(unfinished);
+          SetRemoveOnAbort(unfinished, nullptr);
           std::raise(signalNumber);
           std::_Exit(7);
         },
