@@ -2,11 +2,11 @@
 
 #include "console/console.h"
 #include "platform/keyboard.h"
+#include "platform/output.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 
 #include <cctype>
-#include <cstdio>
 
 namespace {
 
@@ -41,13 +41,14 @@ int Cancel(Window& dialog) {
   return 0;
 }
 
-// Without a screen the question is asked in plain text.
+// Without a screen the question is asked in plain text, where the user sees
+// it even when standard output is redirected.
 int AskInPlainText() {
-  std::fputs("\nUser ctrl-break interrupt\nCancel processing? (Y/N): ", stdout);
+  WriteQuestion("\nUser ctrl-break interrupt\nCancel processing? (Y/N): ");
   int key = ReadKey();
   DropLineEndOfAnswer();
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  EchoAnswer(key);
+  EndQuestionLine();
   if (IsYes(key)) {
     RemoveOnAbort();
     RestoreTerminal();

@@ -1,8 +1,8 @@
 #include "console/console.h"
 
+#include "platform/output.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
-
 
 Console console;
 
@@ -28,6 +28,12 @@ struct Drawing {
 constexpr int kLongestBridge = 6;
 
 Drawing drawing;
+
+// Whether drawing reaches the terminal now: the display is the terminal and
+// the process has not given it up (stopped, or a background job).
+bool DrawsOnTerminal() {
+  return console.display == Display::kTerminal && !TerminalReleased();
+}
 
 bool ValidRect(const Rect& rect) {
   return rect.left >= 1 && rect.top >= 1 && rect.right <= kScreenColumns &&
@@ -200,14 +206,51 @@ void DrawCells() {
   drawing.anyDirty = false;
 }
 
+// The lowest line of the program's screen that shows anything of the
+// program's: a character, or colours other than those the whole screen was
+// last blanked in; 0 when there is none.
+int LowestUsedLine() {
+  if (!drawing.owned) return 0;
+  const Cell blank{' ', drawing.clearAttribute};
+  for (int line = kScreenLines; line >= 1; --line) {
+    for (const Cell& cell : console.cells[line - 1]) {
+      if (!(cell == blank)) return line;
+    }
+  }
+  return 0;
+}
+
+// Puts the terminal's cursor at the start of the line after the lowest one
+// the program wrote, visible, in the terminal's own colours, so that what
+// comes next (the shell's prompt) comes below the program's screen. Where
+// the terminal's cursor is known to be above that line it goes down by line
+// feeds, which scroll the terminal when the line is past its last one.
+void PlaceCursorBelowText() {
+  TerminalSetColours(kTerminalDefaultColours);
+  int target = LowestUsedLine() + 1;
+  if (target > 1) {
+    if (drawing.cursorLine < 1 || drawing.cursorLine > target) {
+      TerminalMoveCursor(1, drawing.cursorLine < 1 ? target - 1 : target);
+      drawing.cursorLine = drawing.cursorLine < 1 ? target - 1 : target;
+    }
+    TerminalWrite("\r");
+    for (; drawing.cursorLine < target; ++drawing.cursorLine) TerminalWrite("\n");
+    drawing.cursorColumn = 1;
+  }
+  TerminalShowCursor(true);
+  TerminalFlush();
+}
+
 }  // namespace
 
 Display CurrentDisplay() {
   if (console.display == Display::kUndecided) {
     int columns = 0;
     int lines = 0;
-    bool fits = StdoutIsTerminal() && TerminalSize(columns, lines) && columns >= kScreenColumns &&
-                lines >= kScreenLines;
+    // A terminal that cannot draw gets plain text, as output that is no
+    // terminal does.
+    bool fits = StdoutIsTerminal() && TerminalTypeDraws() && TerminalSize(columns, lines) &&
+                columns >= kScreenColumns && lines >= kScreenLines;
     console.display = fits ? Display::kTerminal : Display::kPlainText;
   }
   return console.display;
@@ -332,7 +375,7 @@ void RestoreScreenRect(const Rect& rect, const Cell* buffer) {
 }
 
 void DrawConsole() {
-  if (console.display != Display::kTerminal) return;
+  if (!DrawsOnTerminal()) return;
   const Window& state = console.active;
   bool visible = state.cursorShape == CursorShape::kNormal;
   // Until the screen is the program's, it shows the user's text: nothing is
@@ -359,6 +402,9 @@ bool ScreenBorrowed() {
 
 void BorrowScreen() {
   if (console.display != Display::kTerminal || drawing.owned || drawing.borrowed) return;
+  drawing.borrowed = true;
+  // Given up, the terminal gets the alternate screen when it is taken again.
+  if (TerminalReleased()) return;
   TerminalEnterAlternateScreen();
   TerminalSetColours(kTerminalDefaultColours);
   TerminalClearScreen();
@@ -368,7 +414,6 @@ void BorrowScreen() {
       drawing.known[line][column] = true;
     }
   }
-  drawing.borrowed = true;
   drawing.cursorColumn = 1;
   drawing.cursorLine = 1;
   MarkAll(true);
@@ -388,10 +433,46 @@ void LeaveConsole() {
   if (console.display != Display::kTerminal) return;
   ReturnScreen();
   console.active.cursorShape = CursorShape::kNormal;
-  DrawConsole();
-  if (drawing.owned && console.active.x > 1) {
-    TerminalSetColours(kTerminalDefaultColours);
-    TerminalWrite("\r\n");
+  if (!DrawsOnTerminal()) return;
+  if (drawing.owned) {
+    DrawCells();
+    PlaceCursorBelowText();
+  } else {
+    // The user's own screen, where the program wrote plain lines only.
+    TerminalShowCursor(true);
+    TerminalFlush();
+    EndOutputLine();
   }
-  TerminalFlush();
+}
+
+void SuspendConsole() {
+  if (!DrawsOnTerminal()) return;
+  // The alternate screen is left with the terminal; the program's own
+  // screen stays, with the cursor below it.
+  if (drawing.owned && !drawing.borrowed) {
+    DrawCells();
+    PlaceCursorBelowText();
+  }
+  drawing.cursorColumn = 0;
+  drawing.cursorLine = 0;
+}
+
+void RedrawConsole() {
+  if (!DrawsOnTerminal()) return;
+  if (drawing.owned || drawing.borrowed) {
+    if (drawing.borrowed) TerminalEnterAlternateScreen();
+    TerminalSetColours(kTerminalDefaultColours);
+    TerminalClearScreen();
+    drawing.cursorColumn = 1;
+    drawing.cursorLine = 1;
+    for (int line = 0; line < kScreenLines; ++line) {
+      for (int column = 0; column < kScreenColumns; ++column) {
+        drawing.drawn[line][column] = Cell{};
+        drawing.known[line][column] = true;
+      }
+    }
+    drawing.clearPending = false;
+    MarkAll(true);
+  }
+  DrawConsole();
 }

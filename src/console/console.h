@@ -116,7 +116,19 @@ void BorrowScreen();
 void ReturnScreen();
 bool ScreenBorrowed();
 
-// At the end of the process: the cursor visible with the normal shape, and,
-// when the program's screen is shown, on a fresh line after the last text
-// written, so that what comes next does not overwrite it.
+// At the end of the process: the cursor visible with the normal shape, in
+// the terminal's own colours, and, when the program's screen is shown, at
+// the start of the line after the lowest line the program wrote, so that
+// what comes next (the shell's prompt) comes below it. After the whole
+// screen was blanked (the break dialog's cancel) the cursor stays where it
+// is.
 void LeaveConsole();
+
+// Before the process stops: the screen left readable as at the end, the
+// state in effect kept for RedrawConsole.
+void SuspendConsole();
+
+// Paints the whole screen again from the grid, with the cursor as the state
+// in effect has it: after the terminal was taken back, when whatever the
+// shell wrote meanwhile is on it.
+void RedrawConsole();

@@ -1,6 +1,7 @@
 #include "console/screen.h"
 
 #include "platform/keyboard.h"
+#include "platform/output.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "run/options.h"
@@ -74,20 +75,12 @@ bool ScreenShown() {
   return display == Display::kTerminal || display == Display::kGridOnly;
 }
 
-// Plain text on standard output, for a run without a screen; remembers
-// whether the last character ended a line.
-bool plainWritten = false;
-bool plainLineEnded = true;
-
 bool messageWindowOpen = false;
 
+// Plain text on standard output, for a run without a screen.
 void WritePlain(std::string_view text) {
   PollBreak();
-  if (text.empty()) return;
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-  plainWritten = true;
-  plainLineEnded = text.back() == '\n';
+  WriteOutput(text);
 }
 
 void WriteAt(Window& window, int x, int y, std::string_view text) {
@@ -177,13 +170,11 @@ void ShowCurrentRow(std::int64_t row) {
 
 void ReportError(std::string_view message, std::string_view detail) {
   if (!options.verbose) return;
-  // An empty view may hold no pointer at all, which fwrite must not be given.
-  std::fputc('\n', stdout);
-  if (!message.empty()) std::fwrite(message.data(), 1, message.size(), stdout);
-  std::fputc(' ', stdout);
-  if (!detail.empty()) std::fwrite(detail.data(), 1, detail.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  // Piece by piece: the report of a lack of memory must take none.
+  for (std::string_view piece : {std::string_view("\n"), message, std::string_view(" "), detail,
+                                 std::string_view("\n")}) {
+    WriteOutput(piece);
+  }
 }
 
 void WriteMessage(std::string_view text) {
@@ -201,7 +192,7 @@ void WriteMessageNumber(std::int16_t number) {
 void ClearMessageWindow() {
   if (ScreenShown()) {
     ClearWindow(messageWindow);
-  } else if (plainWritten && !plainLineEnded) {
+  } else if (!OutputLineEnded()) {
     // As plain text the window's fresh start is a fresh line.
     WritePlain("\n");
   }
@@ -211,18 +202,26 @@ void MoveMessageCursor(int x, int y) {
   if (ScreenShown()) MoveWindowCursor(messageWindow, x, y);
 }
 
-int ReadKeyInMessageWindow() {
-  if (!ScreenShown()) {
-    int key = ReadKeyWithEcho();
-    if (key != kNoKey) {
-      plainWritten = true;
-      plainLineEnded = key == '\n';
-    }
-    return key;
+void AskInMessageWindow(std::string_view question) {
+  if (ScreenShown()) {
+    WriteWindowText(messageWindow, question);
+  } else {
+    PollBreak();
+    WriteQuestion(question);
   }
+}
+
+int ReadKeyInMessageWindow() {
   int key = ReadKey();
   // Only a printable key is echoed: the window shows what it was typed in.
-  if (key >= 0x20 && key < 0x7F) WriteWindowText(messageWindow, std::string(1, static_cast<char>(key)));
+  if (ScreenShown()) {
+    if (key >= 0x20 && key < 0x7F) WriteWindowText(messageWindow, std::string(1, static_cast<char>(key)));
+    return key;
+  }
+  EchoAnswer(key);
+  // Asked apart from the messages, the question's line ends with its
+  // answer; among them the next message starts the next line.
+  if (!QuestionsOnOutput()) EndQuestionLine();
   return key;
 }
 
@@ -240,7 +239,7 @@ void HideCursor() {
 }
 
 void ShowSpinner(char character) {
-  if (CurrentDisplay() != Display::kTerminal) return;
+  if (CurrentDisplay() != Display::kTerminal || TerminalReleased()) return;
   PollBreak();
   const char text[] = {character, '\r'};
   std::fwrite(text, 1, sizeof text, stdout);
@@ -252,15 +251,20 @@ void ShowNormalCursor() {
 }
 
 void RestoreCursor() {
-  Display display = console.display;
-  if (display == Display::kTerminal) {
+  if (console.display == Display::kTerminal) {
     LeaveConsole();
-  } else if (display == Display::kPlainText && plainWritten && !plainLineEnded &&
-             StdoutIsTerminal()) {
-    // The prompt that follows starts on a line of its own.
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+  } else {
+    // The prompt or the log line that follows starts on a line of its own.
+    EndOutputLine();
   }
+}
+
+void SuspendScreen() {
+  SuspendConsole();
+}
+
+void RefreshScreen() {
+  RedrawConsole();
 }
 
 void ResetScreen() {
@@ -268,7 +272,5 @@ void ResetScreen() {
   parametersWindow = Window{};
   statusWindow = Window{};
   messageWindow = Window{};
-  plainWritten = false;
-  plainLineEnded = true;
   messageWindowOpen = false;
 }

@@ -31,7 +31,13 @@ bool MessageWindowOpen();
 void ClearMessageWindow();
 void MoveMessageCursor(int x, int y);
 
-// Reads a key and echoes it in the message window.
+// Asks a question in the message window. As plain text it is asked where
+// questions go (standard output, or the terminal when standard output is
+// redirected).
+void AskInMessageWindow(std::string_view question);
+
+// Reads the answer to the question asked in the message window and echoes it
+// there when it is a printable character.
 int ReadKeyInMessageWindow();
 
 // The display form of a path for a field of `limit` characters including the
@@ -46,8 +52,15 @@ void HideCursor();
 void ShowSpinner(char character);
 void ShowNormalCursor();
 
-// The exit handler: gives the console cursor its normal shape.
+// The exit handler: gives the console cursor its normal shape and leaves the
+// screen readable: the cursor visible below the program's screen, or, as
+// plain text, the last line ended.
 void RestoreCursor();
+
+// Around a stop of the process: leaves the screen readable before, paints
+// it again after (also after the terminal's size changed).
+void SuspendScreen();
+void RefreshScreen();
 
 // The three window objects of the run's screen, created with the process.
 extern Window parametersWindow;

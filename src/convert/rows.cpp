@@ -84,7 +84,7 @@ void PauseDialog(Wk1Output& out) {
   ShowStatusWord("Paused");
   ClearMessageWindow();
   MoveMessageCursor(2, 2);
-  WriteMessage("Cancel processing? (Y/N) ");
+  AskInMessageWindow("Cancel processing? (Y/N) ");
   int key = ReadKeyInMessageWindow();
   if (key == kLineFeed) key = ReadKeyInMessageWindow();
   DropLineEndOfAnswer();

@@ -2,13 +2,13 @@
 
 #include "console/screen.h"
 #include "platform/memory.h"
+#include "platform/output.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
 
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr char kSpinner[] = "-\\|/";
 
 std::int16_t ScanInput(const std::string& inputName, FileTotals& totals) {
   if (options.verbose) {
-    std::fputs("Preprocessing input file\n", stdout);
+    WriteOutput("Preprocessing input file\n");
     HideCursor();
   }
   if (!OpenTextFile(scanFile, inputName)) return kExitFileFault;

@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include "platform/output.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "run/exit_codes.h"
@@ -9,7 +10,6 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -225,10 +225,9 @@ void ParseCommandLine(int argc, const char* const* argv) {
 void ShowUsage() {
   constexpr std::size_t kLines = sizeof kUsageLines / sizeof kUsageLines[0];
   for (std::size_t i = 0; i < kLines; ++i) {
-    std::fputs(kUsageLines[i], stdout);
-    if (i + 1 < kLines) std::fputc('\n', stdout);
+    WriteOutput(kUsageLines[i]);
+    if (i + 1 < kLines) WriteOutput("\n");
   }
-  std::fflush(stdout);
 }
 
 void ForceWk1Extension(std::string& name) {

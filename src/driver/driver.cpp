@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/output.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -71,15 +71,16 @@ void SettleFileNames() {
 }
 
 // Asks before an existing worksheet is replaced; anything but Y ends the run.
+// The question ends its line whatever the answer.
 void ConfirmOverwrite(const std::string& name) {
-  std::fputs(name.c_str(), stdout);
-  std::fputs(" already exists.  Overwrite? (Y/N) ", stdout);
-  int key = ReadKeyWithEcho();
-  if (key == kLineFeed) key = ReadKeyWithEcho();
+  WriteQuestion(name);
+  WriteQuestion(" already exists.  Overwrite? (Y/N) ");
+  int key = ReadKey();
+  if (key == kLineFeed) key = ReadKey();
   DropLineEndOfAnswer();
+  EchoAnswer(key);
+  EndQuestionLine();
   if (key == kNoKey || std::toupper(key) != 'Y') ExitProcess(kExitCommandLine);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
 }
 
 // Counts the input and applies the row limit.
@@ -173,6 +174,7 @@ int RunConversion(int argc, const char* const* argv) {
   // with 253 instead of throwing.
   std::set_new_handler(FailForMemory);
   InstallBreakHandler(OnCtrlBreak, kExitCancelled);
+  SetScreenHandlers(SuspendScreen, RefreshScreen);
   SetExitHandler(RestoreCursor);
   EnterKeyboardMode();
 

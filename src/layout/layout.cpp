@@ -281,7 +281,11 @@ FieldSpec* ReadLayout(const std::string& layoutName, FileTotals& totals) {
 
   char record[kRecordLimit + 1];
   long fieldCount = 0;
-  while (ReadTextLine(file, record, kRecordLimit) > 0) ++fieldCount;
+  // A signal is acted on between two lines, also in a huge layout.
+  while (ReadTextLine(file, record, kRecordLimit) > 0) {
+    PollBreak();
+    ++fieldCount;
+  }
   // A read that fails is no end of the file: the layout would be cut short.
   if (file.failed) Refuse("Error reading layout file", layoutName, kExitFileFault);
 
@@ -300,6 +304,7 @@ FieldSpec* ReadLayout(const std::string& layoutName, FileTotals& totals) {
   long wideOrderRecord = 0;
   long wideOrderValue = 0;
   for (long j = 1; j <= fieldCount; ++j) {
+    PollBreak();
     if (ReadTextLine(file, record, kRecordLimit) == 0 || file.failed) {
       Refuse("Error reading layout file", layoutName, kExitFileFault);
     }

@@ -13,11 +13,19 @@ namespace {
 constexpr int kCarriageReturn = 13;
 constexpr int kLineFeed = 10;
 
+// The bytes of one key's sequence arrive together; a byte later than this
+// after Esc is a key of its own.
+constexpr int kSequenceWaitMilliseconds = 50;
+
+// Bytes of a sequence beyond this many are read and dropped with it.
+constexpr int kLongestSequence = 64;
+
 // Which line end the next key is dropped for.
 enum class LineEndDrop { kNone, kAny, kLineFeed };
 LineEndDrop lineEndDrop = LineEndDrop::kNone;
 
-// A key taken while looking for a line end to drop, kept for the next read.
+// A byte taken while looking for a line end to drop, or after an Esc that
+// began no sequence, kept for the next read.
 int heldKey = kNoKey;
 
 // Waits for the next byte of standard input; kNoKey at its end.
@@ -34,6 +42,51 @@ int ReadInputKey() {
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     return kNoKey;
   }
+}
+
+// The next byte of standard input if one arrives within the wait of a
+// sequence; kNoKey if none does.
+int ReadSequenceByte() {
+  struct pollfd wait = {STDIN_FILENO, POLLIN, 0};
+  for (;;) {
+    int ready = poll(&wait, 1, kSequenceWaitMilliseconds);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !(wait.revents & POLLIN)) return kNoKey;
+    unsigned char byte;
+    ssize_t got = read(STDIN_FILENO, &byte, 1);
+    if (got == 1) return byte;
+    if (got < 0 && errno == EINTR) continue;
+    return kNoKey;
+  }
+}
+
+// Reads the rest of a control sequence after its "Esc [": parameter and
+// intermediate bytes (0x20 to 0x3F) up to a final byte (0x40 to 0x7E). Any
+// other byte is no part of it and stays for the next key.
+void SkipControlSequence() {
+  for (int length = 0; length < kLongestSequence; ++length) {
+    int byte = ReadSequenceByte();
+    if (byte == kNoKey || (byte >= 0x40 && byte <= 0x7E)) return;
+    if (byte < 0x20 || byte > 0x3F) {
+      heldKey = byte;
+      return;
+    }
+  }
+}
+
+// The whole key that begins with `first`: after an Esc the rest of a
+// sequence is read with it.
+int CompleteKey(int first) {
+  if (first != kEscapeKey) return first;
+  int next = ReadSequenceByte();
+  if (next == '[') {
+    SkipControlSequence();
+  } else if (next == 'O') {
+    ReadSequenceByte();
+  } else if (next != kNoKey) {
+    heldKey = next;
+  }
+  return kEscapeKey;
 }
 
 // Whether `key`, the next key after an answer, is its line end; the drop
@@ -60,7 +113,7 @@ bool InputWaiting() {
 bool KeyWaiting() {
   PollBreak();
   if (heldKey != kNoKey) return true;
-  if (!StdinIsTerminal()) return false;
+  if (!StdinIsTerminal() || TerminalReleased()) return false;
   // One look at the input decides: a line end that arrives after it is
   // left for the next look, never passed on as a key that ReadKey would
   // then drop and wait behind.
@@ -77,26 +130,14 @@ bool KeyWaiting() {
 
 int ReadKey() {
   std::fflush(stdout);
-  if (heldKey != kNoKey) {
+  for (;;) {
     int key = heldKey;
     heldKey = kNoKey;
-    return key;
-  }
-  for (;;) {
-    int key = ReadInputKey();
-    if (!IsLineEndToDrop(key)) return key;
+    if (key == kNoKey) key = ReadInputKey();
+    if (!IsLineEndToDrop(key)) return CompleteKey(key);
   }
 }
 
 void DropLineEndOfAnswer() {
   lineEndDrop = LineEndDrop::kAny;
-}
-
-int ReadKeyWithEcho() {
-  int key = ReadKey();
-  if (key != kNoKey) {
-    std::putchar(key);
-    std::fflush(stdout);
-  }
-  return key;
 }

@@ -1,22 +1,28 @@
 #pragma once
-// The keyboard. When standard input is a terminal a key is one byte as the
-// terminal sends it (Enter 13, Ctrl-J 10). When it is not, there is no
-// keyboard: no key is ever waiting, and an answer is read from standard
-// input byte by byte.
+// The keyboard. When standard input is a terminal a key is what the terminal
+// sends for it (Enter 13, Ctrl-J 10). When it is not, there is no keyboard:
+// no key is ever waiting, and an answer is read from standard input byte by
+// byte.
+//
+// A key that sends a sequence (a cursor or function key: Esc followed at once
+// by "[" and its parameters up to a final byte, or by "O" and one byte) is
+// read whole and counts as one key, Esc; so is a lone Esc.
 
 // Value of ReadKey when standard input has ended.
 constexpr int kNoKey = -1;
 
-// True when a key is waiting to be read; never waits.
+// The value of Esc and of a key that sends a sequence.
+constexpr int kEscapeKey = 27;
+
+// True when a key is waiting to be read; never waits. While the process has
+// given its terminal up (a background job) no key is waiting: what is typed
+// then is meant for the shell.
 bool KeyWaiting();
 
 // Waits for the next key and returns it (0 to 255), without echo; kNoKey at
 // the end of standard input. A break that arrives while waiting is handled
 // (PollBreak) and the wait goes on.
 int ReadKey();
-
-// The same, echoing the key on standard output.
-int ReadKeyWithEcho();
 
 // Called after the key that answers a question: the next key read or polled
 // is dropped when it is a carriage return or a line feed (a carriage return

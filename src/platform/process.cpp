@@ -2,11 +2,11 @@
 
 #include "platform/terminal.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <list>
-#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,30 +15,29 @@ namespace {
 ExitHandler exitHandler = nullptr;
 ExitHook exitHook = nullptr;
 BreakHandler breakHandler = nullptr;
+ScreenHandler suspendHandler = nullptr;
+ScreenHandler refreshHandler = nullptr;
 int breakCancelErrorlevel = 0;
 bool inBreakHandler = false;
+bool terminating = false;
 
+// What the signal handlers noted for the next poll; `signalsNoted` tells the
+// poll that there is anything at all.
+volatile std::sig_atomic_t signalsNoted = 0;
 volatile std::sig_atomic_t breakArrived = 0;
+volatile std::sig_atomic_t terminationSignal = 0;
+volatile std::sig_atomic_t stopSignal = 0;
+volatile std::sig_atomic_t continued = 0;
+volatile std::sig_atomic_t resized = 0;
 int wakePipe[2] = {-1, -1};
 
-// The names a termination signal removes. They are kept in strings that are
-// only changed outside signal handling and never move once added (a list,
-// which, unlike a deque, takes no memory while empty, so none at start-up);
-// the handler reads them through an array of plain pointers, which is
-// withdrawn while it changes and published again with its length.
+// The names a termination signal removes, from the first that is not yet in
+// place (a list, which takes no memory while empty, so none at start-up).
 std::list<std::string> filesToRemove;
-std::vector<const char*> fileToRemoveNames;
-const char* const* volatile fileToRemoveList = nullptr;
-volatile std::sig_atomic_t fileToRemoveCount = 0;
-volatile std::sig_atomic_t fileToRemoveFirst = 0;
+std::size_t fileToRemoveFirst = 0;
 
 // The action that closes and removes the same files on a confirmed cancel.
 RemoveAction removeAction = nullptr;
-
-void PublishFilesToRemove() {
-  fileToRemoveCount = static_cast<std::sig_atomic_t>(fileToRemoveNames.size());
-  fileToRemoveList = fileToRemoveNames.data();
-}
 
 void RunExitHandler() {
   if (exitHandler) exitHandler();
@@ -46,33 +45,38 @@ void RunExitHandler() {
   RestoreTerminal();
 }
 
-void OnInterruptSignal(int) {
-  breakArrived = 1;
+void NoteSignal(int signalNumber) {
+  int savedErrno = errno;
+  switch (signalNumber) {
+    case SIGINT: breakArrived = 1; break;
+    case SIGTERM:
+    case SIGHUP: terminationSignal = signalNumber; break;
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU: stopSignal = signalNumber; break;
+    case SIGCONT: continued = 1; break;
+    case SIGWINCH: resized = 1; break;
+    default: break;
+  }
+  signalsNoted = 1;
   if (wakePipe[1] >= 0) {
     char byte = 0;
     ssize_t ignored = write(wakePipe[1], &byte, 1);
     (void)ignored;
   }
-}
-
-void OnTerminationSignal(int signalNumber) {
-  const char* const* names = fileToRemoveList;
-  if (names) {
-    for (std::sig_atomic_t i = fileToRemoveFirst; i < fileToRemoveCount; ++i) {
-      if (*names[i]) unlink(names[i]);
-    }
-  }
-  RestoreTerminalFromSignal();
-  std::signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
+  errno = savedErrno;
 }
 
 // A signal the program was started with ignored stays ignored: a run under
 // nohup must survive the hangup, a background job of a script the Ctrl-C of
-// the foreground.
-void CatchUnlessIgnored(int signalNumber, const struct sigaction& action) {
+// the foreground, a job of a shell without job control the stop keys.
+void CatchUnlessIgnored(int signalNumber, int flags) {
   struct sigaction previous {};
   if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = NoteSignal;
+  action.sa_flags = flags;
   sigaction(signalNumber, &action, nullptr);
 }
 
@@ -80,6 +84,67 @@ void DrainWakePipe() {
   char bytes[64];
   while (read(wakePipe[0], bytes, sizeof bytes) > 0) {
   }
+}
+
+// Takes the signal's default action, which ends or stops the process, and
+// puts the note-taking back when that returns.
+void TakeDefaultAction(int signalNumber) {
+  struct sigaction fallback {};
+  struct sigaction previous {};
+  sigemptyset(&fallback.sa_mask);
+  fallback.sa_handler = SIG_DFL;
+  sigaction(signalNumber, &fallback, &previous);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signalNumber);
+  sigaction(signalNumber, &previous, nullptr);
+}
+
+// The end on SIGTERM or SIGHUP: the partial file removed, the screen and the
+// terminal left as at any other end, then the signal's own end, so that the
+// parent sees which signal it was.
+[[noreturn]] void Terminate(int signalNumber) {
+  terminating = true;
+  std::size_t index = 0;
+  for (const std::string& name : filesToRemove) {
+    if (index++ >= fileToRemoveFirst && !name.empty()) unlink(name.c_str());
+  }
+  RunExitHandler();
+  TakeDefaultAction(signalNumber);
+  _exit(128 + signalNumber);
+}
+
+// A stop asked for by the keyboard or by the terminal (a background job that
+// read or wrote it): the screen left readable and the terminal as it was
+// found, then the process stops. That is done also when the shell has taken
+// the terminal back already (another process of the job stopped first); a
+// held SIGTTOU lets the requests through.
+void Suspend(int signalNumber) {
+  if (!TerminalReleased()) {
+    sigset_t terminalStop;
+    sigset_t previous;
+    sigemptyset(&terminalStop);
+    sigaddset(&terminalStop, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &terminalStop, &previous);
+    if (suspendHandler) suspendHandler();
+    ReleaseTerminal();
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+  }
+  TakeDefaultAction(signalNumber);
+}
+
+// After a continue, or while the terminal is given up: once the process is
+// in the foreground, the terminal is taken again and the screen painted.
+void Resume() {
+  if (!InTerminalForeground()) {
+    // Not ours to touch until the shell gives it back.
+    LeaveTerminalAlone();
+    return;
+  }
+  RetakeTerminal();
+  if (refreshHandler) refreshHandler();
 }
 
 }  // namespace
@@ -112,23 +177,55 @@ void InstallBreakHandler(BreakHandler handler, int cancelErrorlevel) {
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = OnInterruptSignal;
-  action.sa_flags = 0;  // no restart: a wait for a key is woken by the break
-  CatchUnlessIgnored(SIGINT, action);
-  action.sa_handler = OnTerminationSignal;
-  sigaction(SIGTERM, &action, nullptr);
-  CatchUnlessIgnored(SIGHUP, action);
+  // No restart for the break and the ends: a blocked call returns, so that
+  // the poll comes soon. SIGTTIN and SIGTTOU must not restart either: the
+  // restarted read or write of a background job would raise them again and
+  // again. The others restart, so that no output is cut short by them.
+  CatchUnlessIgnored(SIGINT, 0);
+  CatchUnlessIgnored(SIGHUP, 0);
+  CatchUnlessIgnored(SIGTERM, 0);
+  CatchUnlessIgnored(SIGTSTP, SA_RESTART);
+  CatchUnlessIgnored(SIGTTIN, 0);
+  CatchUnlessIgnored(SIGTTOU, 0);
+  CatchUnlessIgnored(SIGCONT, SA_RESTART);
+  CatchUnlessIgnored(SIGWINCH, SA_RESTART);
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+void SetScreenHandlers(ScreenHandler suspend, ScreenHandler refresh) {
+  suspendHandler = suspend;
+  refreshHandler = refresh;
+}
+
 void PollBreak() {
-  if (!breakArrived) return;
+  if (!signalsNoted && !TerminalReleased()) return;
+  if (terminating) return;
+  signalsNoted = 0;
   DrainWakePipe();
+  if (terminationSignal) Terminate(terminationSignal);
+  if (int signalNumber = stopSignal) {
+    stopSignal = 0;
+    Suspend(signalNumber);
+    // Going on: continued, or never stopped (the kernel does not stop an
+    // orphaned process group), the terminal is taken again below.
+    continued = 1;
+  }
+  if (continued || TerminalReleased()) {
+    continued = 0;
+    resized = 0;
+    Resume();
+  }
+  if (resized && !TerminalReleased()) {
+    resized = 0;
+    if (refreshHandler) refreshHandler();
+  }
+  if (!breakArrived) return;
   // A break during the handler's own dialog waits until that dialog is over.
-  if (inBreakHandler || !breakHandler) return;
+  if (inBreakHandler || !breakHandler) {
+    signalsNoted = 1;
+    return;
+  }
   breakArrived = 0;
   inBreakHandler = true;
   int result = breakHandler();
@@ -141,25 +238,19 @@ bool BreakPending() {
 }
 
 void SetRemoveOnAbort(const std::string& name, RemoveAction remove) {
-  fileToRemoveList = nullptr;
   filesToRemove.clear();
-  fileToRemoveNames.clear();
   fileToRemoveFirst = 0;
   removeAction = remove;
   if (!name.empty()) AddRemoveOnAbort(name, remove);
-  PublishFilesToRemove();
 }
 
 void AddRemoveOnAbort(const std::string& name, RemoveAction remove) {
-  fileToRemoveList = nullptr;
   filesToRemove.push_back(name);
-  fileToRemoveNames.push_back(filesToRemove.back().c_str());
   removeAction = remove;
-  PublishFilesToRemove();
 }
 
 void KeepFirstFilesOnAbort(std::size_t count) {
-  fileToRemoveFirst = static_cast<std::sig_atomic_t>(count);
+  fileToRemoveFirst = count;
 }
 
 void RemoveOnAbort() {

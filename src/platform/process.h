@@ -1,6 +1,9 @@
 #pragma once
 // The life of the process: its one exit handler, ending with an errorlevel,
-// the break (Ctrl-C at the terminal) and the termination signals.
+// the break (Ctrl-C at the terminal), the termination signals, stopping and
+// going on as a job of the shell, and a change of the terminal's size. The
+// signal handlers only note what arrived; the work is done where the program
+// polls (PollBreak), between two complete operations.
 
 #include <cstddef>
 #include <string>
@@ -30,18 +33,31 @@ void SetExitHook(ExitHook hook);
 // process, 1 to let the interrupted work go on.
 using BreakHandler = int (*)();
 
-// Installs the break handler and the signal handling of the process: Ctrl-C
-// (SIGINT) is recorded as a break; SIGTERM and SIGHUP remove the files named
-// to the remove-on-abort registration (below), restore the terminal and end
-// the process with the signal; a write beyond a file-size limit and a write
-// to a closed pipe fail as ordinary write errors instead of killing the
-// process. When the handler returns 0 the process ends through ExitProcess
-// with `cancelErrorlevel`.
+// Installs the break handler and the signal handling of the process, each
+// acted on at the next poll: Ctrl-C (SIGINT) is a break; SIGTERM and SIGHUP
+// remove the files named to the remove-on-abort registration (below), run
+// the exit handler, restore the terminal and end the process with the
+// signal; SIGTSTP, SIGTTIN and SIGTTOU leave the screen readable (the suspend
+// handler), give the terminal up and stop the process; after SIGCONT, once
+// the process is in the foreground of its terminal, the terminal is taken
+// again and the refresh handler paints the screen; after SIGWINCH the
+// refresh handler paints it for the new size. A write beyond a file-size
+// limit and a write to a closed pipe fail as ordinary write errors instead
+// of killing the process. When the break handler returns 0 the process ends
+// through ExitProcess with `cancelErrorlevel`.
 void InstallBreakHandler(BreakHandler handler, int cancelErrorlevel);
 
-// Runs the break handler if a break arrived since the last poll. Called at
-// the program's safe points; a poll while the handler itself runs does
-// nothing.
+// What the screen does around a stop and when the terminal may have changed:
+// `suspend` runs before the terminal is given up, `refresh` after it was
+// taken again or its size changed. Either may be nullptr.
+using ScreenHandler = void (*)();
+void SetScreenHandlers(ScreenHandler suspend, ScreenHandler refresh);
+
+// Acts on the signals that arrived since the last poll: the termination
+// signals first, then a stop and a continue, a change of size, and last the
+// break handler. Called at the program's safe points. A break that arrives
+// while the break handler runs waits until the handler is over; the other
+// signals are acted on there too.
 void PollBreak();
 
 // A break arrived and has not been handled yet.
@@ -69,6 +85,6 @@ void KeepFirstFilesOnAbort(std::size_t count);
 // Runs the registered action, if there is one.
 void RemoveOnAbort();
 
-// For the keyboard: a descriptor that becomes readable when a break arrives,
-// so that a wait for a key can be woken by it.
+// For the keyboard: a descriptor that becomes readable when a signal
+// arrives, so that a wait for a key can be woken by it.
 int BreakWakeDescriptor();

@@ -1,7 +1,9 @@
 #include "platform/terminal.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,19 +11,24 @@
 namespace {
 
 struct termios originalMode;
-volatile bool keyboardModeSet = false;
+struct termios keyboardMode;
+bool keyboardModeSet = false;
+bool released = false;
 
-// What the drawing changed on the terminal, for putting it back; read by the
-// signal handler, hence sig_atomic_t.
-volatile std::sig_atomic_t coloursChanged = 0;
-volatile std::sig_atomic_t cursorHidden = 0;
-volatile std::sig_atomic_t onAlternateScreen = 0;
+// What the drawing changed on the terminal, for putting it back. The flags
+// stay set once set: a sequence that undoes a change may still wait in the
+// output buffer.
+bool coloursChanged = false;
+bool cursorHidden = false;
+bool onAlternateScreen = false;
 
 // The colours selected last on the terminal, and whether the cursor was last
-// shown. The flags above stay set once set: a sequence that undoes a change may
-// still wait in the output buffer when a signal arrives.
+// shown; unknown after the terminal was taken back, so that the next request
+// is sent whatever it is.
+constexpr int kUnknownColours = -2;
 int currentColours = kTerminalDefaultColours;
-bool cursorVisible = true;
+enum class CursorState { kVisible, kHidden, kUnknown };
+CursorState cursorState = CursorState::kVisible;
 
 constexpr char kResetColours[] = "\x1b[0m";
 constexpr char kShowCursor[] = "\x1b[?25h";
@@ -37,6 +44,7 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 void WriteAll(const char* bytes, std::size_t size) {
   while (size > 0) {
     ssize_t written = write(STDOUT_FILENO, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;
     bytes += written;
     size -= static_cast<std::size_t>(written);
@@ -46,6 +54,15 @@ void WriteAll(const char* bytes, std::size_t size) {
 template <std::size_t N>
 void WriteAll(const char (&text)[N]) {
   WriteAll(text, N - 1);
+}
+
+// The descriptor through which the process meets its terminal: the keyboard
+// first, then the screen; -1 when neither is one.
+int TerminalDescriptor() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (isatty(fd) == 1) return fd;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -58,45 +75,91 @@ bool StdoutIsTerminal() {
   return isatty(STDOUT_FILENO) == 1;
 }
 
+bool TerminalTypeDraws() {
+  const char* type = std::getenv("TERM");
+  if (!type) return false;
+  std::string_view name = type;
+  return !name.empty() && name != "dumb" && name != "unknown";
+}
+
+bool InTerminalForeground() {
+  int fd = TerminalDescriptor();
+  if (fd < 0) return true;
+  pid_t group = tcgetpgrp(fd);
+  return group < 0 || group == getpgrp();
+}
+
 void EnterKeyboardMode() {
   if (keyboardModeSet || !StdinIsTerminal()) return;
   if (tcgetattr(STDIN_FILENO, &originalMode) != 0) return;
-  struct termios mode = originalMode;
-  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
-  mode.c_cc[VMIN] = 1;
-  mode.c_cc[VTIME] = 0;
+  keyboardMode = originalMode;
+  keyboardMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  keyboardMode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+  keyboardMode.c_cc[VMIN] = 1;
+  keyboardMode.c_cc[VTIME] = 0;
   // TCSANOW, not TCSAFLUSH: keys typed ahead stay in the queue.
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0) keyboardModeSet = true;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &keyboardMode) == 0) keyboardModeSet = true;
 }
 
 void RestoreTerminal() {
+  // Also from the background, where the terminal would stop the process for
+  // touching it: a held SIGTTOU lets the requests through.
+  sigset_t terminalStop;
+  sigset_t previous;
+  sigemptyset(&terminalStop);
+  sigaddset(&terminalStop, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &terminalStop, &previous);
   std::fflush(stdout);
-  RestoreTerminalFromSignal();
-  currentColours = kTerminalDefaultColours;
-  cursorVisible = true;
-}
-
-void RestoreTerminalFromSignal() {
   // Whatever half-written sequence a buffer held is cut short by the escape
   // character that starts each of these.
   if (onAlternateScreen) {
     WriteAll(kResetColours);
     WriteAll(kLeaveAlternate);
-    onAlternateScreen = 0;
+    onAlternateScreen = false;
   }
   if (coloursChanged) {
     WriteAll(kResetColours);
-    coloursChanged = 0;
+    coloursChanged = false;
   }
   if (cursorHidden) {
     WriteAll(kShowCursor);
-    cursorHidden = 0;
+    cursorHidden = false;
   }
   if (keyboardModeSet) {
     tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
     keyboardModeSet = false;
   }
+  currentColours = kTerminalDefaultColours;
+  cursorState = CursorState::kVisible;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void ReleaseTerminal() {
+  if (released) return;
+  RestoreTerminal();
+  released = true;
+}
+
+void LeaveTerminalAlone() {
+  released = true;
+}
+
+bool TerminalReleased() {
+  return released;
+}
+
+void RetakeTerminal() {
+  released = false;
+  // A mode still set was taken away by whoever stopped the process without
+  // a release; it is set again, and the one found at the start is kept for
+  // the end.
+  if (keyboardModeSet) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &keyboardMode);
+  } else {
+    EnterKeyboardMode();
+  }
+  currentColours = kUnknownColours;
+  cursorState = CursorState::kUnknown;
 }
 
 bool TerminalSize(int& columns, int& lines) {
@@ -132,16 +195,17 @@ void TerminalMoveCursor(int column, int line) {
 
 void TerminalSetColours(int attribute) {
   if (attribute == currentColours) return;
-  if (attribute != kTerminalDefaultColours) coloursChanged = 1;
+  if (attribute != kTerminalDefaultColours) coloursChanged = true;
   TerminalWrite(ColourSequence(attribute));
   currentColours = attribute;
 }
 
 void TerminalShowCursor(bool visible) {
-  if (visible == cursorVisible) return;
-  if (!visible) cursorHidden = 1;
+  CursorState wanted = visible ? CursorState::kVisible : CursorState::kHidden;
+  if (wanted == cursorState) return;
+  if (!visible) cursorHidden = true;
   TerminalWrite(visible ? kShowCursor : kHideCursor);
-  cursorVisible = visible;
+  cursorState = wanted;
 }
 
 void TerminalClearScreen() {
@@ -150,7 +214,7 @@ void TerminalClearScreen() {
 
 void TerminalEnterAlternateScreen() {
   if (onAlternateScreen) return;
-  onAlternateScreen = 1;
+  onAlternateScreen = true;
   TerminalWrite(kEnterAlternate);
 }
 
@@ -159,7 +223,7 @@ void TerminalLeaveAlternateScreen() {
   TerminalSetColours(kTerminalDefaultColours);
   TerminalWrite(kLeaveAlternate);
   TerminalFlush();
-  onAlternateScreen = 0;
+  onAlternateScreen = false;
 }
 
 void TerminalFlush() {

@@ -1,7 +1,9 @@
 #pragma once
 // The terminal: whether standard input and output are one, the keyboard mode
 // of the terminal, drawing on the screen of standard output with the standard
-// VT/ANSI sequences, and putting the terminal back as it was found.
+// VT/ANSI sequences, and putting the terminal back as it was found, at the
+// end and whenever the process gives the terminal up for a while (a stop, a
+// background job).
 
 #include <string>
 #include <string_view>
@@ -11,17 +13,39 @@
 bool StdinIsTerminal();
 bool StdoutIsTerminal();
 
+// Whether the terminal type (TERM, the one setting the program reads from its
+// environment) can draw: false when TERM is unset, empty, "dumb" or
+// "unknown".
+bool TerminalTypeDraws();
+
+// Whether the process is in the foreground of its terminal, so that it may
+// use it; true when none of its standard streams is a terminal.
+bool InTerminalForeground();
+
 // Switches the keyboard terminal to single keys without echo, Enter reading
 // as a carriage return and Ctrl-J as a line feed, Ctrl-C still a break. Keys
 // typed ahead are kept. Does nothing when standard input is no terminal.
 void EnterKeyboardMode();
 
 // Puts the terminal back as it was found: its keyboard mode, its colours and
-// a visible cursor. Safe to call more than once.
+// a visible cursor, on the user's own screen; also from the background. Safe
+// to call more than once.
 void RestoreTerminal();
 
-// The same from inside a signal handler: only async-signal-safe calls.
-void RestoreTerminalFromSignal();
+// Gives the terminal up before the process stops: restores it, and from then
+// on TerminalReleased holds until RetakeTerminal, so that nothing is drawn.
+void ReleaseTerminal();
+bool TerminalReleased();
+
+// The same without touching the terminal, for a process that went on in the
+// background: it is left as it is until it is taken again.
+void LeaveTerminalAlone();
+
+// Takes the terminal again after a stop, in the foreground: the keyboard
+// mode again (as EnterKeyboardMode, the mode found now being the one to
+// restore), the colours and the cursor as after a restore, so that a
+// repaint sends them anew.
+void RetakeTerminal();
 
 // The size of the terminal on standard output in character cells; false when
 // standard output is no terminal or its size is unknown.

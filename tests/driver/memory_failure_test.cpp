@@ -42,7 +42,8 @@ std::string ExpectedOutput(long n) {
   // The invalid number of the third row is reported before its second field
   // asks for memory.
   if (n == 10) before += "\nInvalid number in field 2";
-  return before + "\nMemory allocation error";
+  // The last message's line is ended at the end of the process.
+  return before + "\nMemory allocation error\n";
 }
 
 class MemoryFailureDeathTest : public ::testing::Test {
@@ -109,7 +110,7 @@ TEST_F(MemoryFailureDeathTest, EveryAllocationOfARunEndsItWith253) {
 
 TEST_F(MemoryFailureDeathTest, TheRunMakesNoMoreAllocationsThanThose) {
   EXPECT_EXIT(RunFailingAt(kAllocations + 1, false), ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(Captured(), kScanAnnouncement + "\nInvalid number in field 2\nin.WK1 successfully created.");
+  EXPECT_EQ(Captured(), kScanAnnouncement + "\nInvalid number in field 2\nin.WK1 successfully created.\n");
   EXPECT_TRUE(PathExists(folder / "in.WK1"));
 }
 
@@ -157,7 +158,7 @@ TEST_F(MemoryFailureDeathTest, EveryLibraryAllocationOfARunEndsItWith253) {
     if (PathExists(worksheet)) break;
     std::string shown = Captured();
     const std::string before = "\nMemory allocation failure \n";
-    const std::string after = "\nMemory allocation error";
+    const std::string after = "\nMemory allocation error\n";
     EXPECT_TRUE(shown.ends_with(before) || shown.ends_with(after)) << shown;
     std::vector<std::string> left = ListFolder(folder.path());
     std::erase(left, listing);
@@ -171,7 +172,7 @@ TEST_F(MemoryFailureDeathTest, EveryLibraryAllocationOfARunEndsItWith253) {
   for (const std::string& left : listingsLeft) {
     EXPECT_EQ(left, ReadFile(folder / listing)) << "only a finished listing may stay";
   }
-  EXPECT_EQ(Captured(), kScanAnnouncement + "\nInvalid number in field 2\na_worksheet_of_a_long_name.WK1 successfully created.");
+  EXPECT_EQ(Captured(), kScanAnnouncement + "\nInvalid number in field 2\na_worksheet_of_a_long_name.WK1 successfully created.\n");
 }
 
 // Once the panels are up the shortage is reported in the message window; the

@@ -29,15 +29,16 @@ const std::vector<std::string> kFiles = {"in.WK1", "in.txt", "lay.txt"};
 const std::string kAnswered = "in.WK1 already exists.  Overwrite? (Y/N) y\n";
 const std::string kScanAnnouncement = "Preprocessing input file\n";
 
-// Where a run with a failing read ended, by what it showed.
-enum class Outcome { kLayout, kScan, kConversion, kComplete, kOther };
+// Where a run with a failing read ended, by what it showed. The scan and the
+// conversion show the same text (the last line of output that is no
+// terminal is ended at the end of the process), so both are the input.
+enum class Outcome { kLayout, kInput, kComplete, kOther };
 
 Outcome OutcomeOf(int exitCode, const std::string& shown) {
   if (exitCode == 0) return Outcome::kComplete;
   if (exitCode != 254) return Outcome::kOther;
   if (shown == kAnswered + "\nError reading layout file lay.txt\n") return Outcome::kLayout;
-  if (shown == kAnswered + kScanAnnouncement + "\nError reading input file in.txt\n") return Outcome::kScan;
-  if (shown == kAnswered + kScanAnnouncement + "\nError reading input file in.txt") return Outcome::kConversion;
+  if (shown == kAnswered + kScanAnnouncement + "\nError reading input file in.txt\n") return Outcome::kInput;
   return Outcome::kOther;
 }
 
@@ -102,9 +103,9 @@ TEST_F(ReadFailureDeathTest, EveryFailedReadEndsTheRunWith254AndKeepsTheEarlierW
   }
   ASSERT_EQ(outcomes.back(), Outcome::kComplete);
   // The failures come in the order of the passes, each pass failing at
-  // every one of its reads: the layout twice, then the scan, then the
+  // every one of its reads: the layout twice, then the scan and the
   // conversion.
-  long count[4] = {0, 0, 0, 0};
+  long count[3] = {0, 0, 0};
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     if (i > 0) {
       EXPECT_GE(outcomes[i], outcomes[i - 1]) << "read " << i + 1;
@@ -115,9 +116,8 @@ TEST_F(ReadFailureDeathTest, EveryFailedReadEndsTheRunWith254AndKeepsTheEarlierW
   const long scanReads = static_cast<long>(kInput.size()) + 1;
   const long conversionReads = static_cast<long>(kInput.size());  // stops after the counted lines
   EXPECT_EQ(count[0], layoutReads);
-  EXPECT_EQ(count[1], scanReads);
-  EXPECT_EQ(count[2], conversionReads);
-  EXPECT_EQ(count[3], 1);
+  EXPECT_EQ(count[1], scanReads + conversionReads);
+  EXPECT_EQ(count[2], 1);
   EXPECT_NE(ReadFile(folder / "in.WK1"), kEarlier) << "the complete run replaces the worksheet";
 }
 
@@ -125,12 +125,12 @@ TEST_F(ReadFailureDeathTest, AFailedCloseOrRenameAtTheEndKeepsTheEarlierWorkshee
   for (void (*fault)() : {FailNextOutputClose, FailNextStagedRename}) {
     SCOPED_TRACE(fault == FailNextOutputClose ? "close" : "rename");
     EXPECT_EXIT(RunWith(fault), ::testing::ExitedWithCode(254), "");
-    EXPECT_EQ(Captured(), kAnswered + kScanAnnouncement + "\nError writing to file in.WK1");
+    EXPECT_EQ(Captured(), kAnswered + kScanAnnouncement + "\nError writing to file in.WK1\n");
     EXPECT_EQ(ReadFile(folder / "in.WK1"), kEarlier);
     EXPECT_EQ(ListFolder(folder.path()), kFiles);
   }
   EXPECT_EXIT(RunWith([] {}), ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(Captured(), kAnswered + kScanAnnouncement + "\nin.WK1 successfully created.");
+  EXPECT_EQ(Captured(), kAnswered + kScanAnnouncement + "\nin.WK1 successfully created.\n");
   EXPECT_NE(ReadFile(folder / "in.WK1"), kEarlier);
   EXPECT_EQ(ListFolder(folder.path()), kFiles);
 }

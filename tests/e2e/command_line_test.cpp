@@ -13,6 +13,8 @@
 
 namespace {
 
+// The usage text; its last line has no line break of its own, and the line
+// feed after it ends the last line of output that is no terminal.
 const std::string kUsage =
     "Kolverta v1.1\n"
     "Usage: KOLVERTA AsciiFile LayoutFile [/Option1 /Option2 ...]\n"
@@ -34,7 +36,7 @@ const std::string kUsage =
     "\n"
     "Sets DOS ErrorLevel on exit as follows:\n"
     "On successful completion - 0\n"
-    "On error - a value from 250..255";
+    "On error - a value from 250..255\n";
 
 // What ReportError prints for a message and its detail.
 std::string Report(const std::string& message, const std::string& detail = "") {
@@ -272,11 +274,19 @@ class OverwritePrompt : public ::testing::Test {
   const std::string prompt = "IN.WK1 already exists.  Overwrite? (Y/N) ";
 };
 
+// The answer is echoed when it is a printable character, and the question's
+// line ends whatever the answer.
 TEST_F(OverwritePrompt, AnythingButYesEndsTheRun) {
-  for (std::string keys : {"n", "N", "\r", "\x1b", "", "\n\n", "q"}) {
-    RunResult result = Answer(keys);
-    std::string echoed = keys.empty() ? "" : keys.substr(0, keys[0] == '\n' ? 2 : 1);
-    EXPECT_EQ(result.output, prompt + echoed) << "answer " << keys;
+  const struct {
+    const char* keys;
+    const char* echoed;
+  } cases[] = {
+      {"n", "n"}, {"N", "N"}, {"\r", ""}, {"\x1b", ""}, {"\x1b[A", ""}, {"", ""}, {"\n\n", ""},
+      {"\nq", "q"}, {"q", "q"},
+  };
+  for (const auto& c : cases) {
+    RunResult result = Answer(c.keys);
+    EXPECT_EQ(result.output, prompt + c.echoed + "\n") << "answer " << c.keys;
     EXPECT_EQ(result.exitCode, 255);
     EXPECT_EQ(ReadFile(folder / "IN.WK1"), "old worksheet");
   }
@@ -285,7 +295,7 @@ TEST_F(OverwritePrompt, AnythingButYesEndsTheRun) {
 TEST_F(OverwritePrompt, YesGoesOn) {
   for (std::string keys : {"y", "Y", "\ny"}) {
     RunResult result = Answer(keys);
-    EXPECT_EQ(result.output, prompt + keys + "\n" + Report("Error opening layout file", "LAY"))
+    EXPECT_EQ(result.output, prompt + keys.back() + "\n" + Report("Error opening layout file", "LAY"))
         << "answer " << keys;
     EXPECT_EQ(result.exitCode, 254);
   }

@@ -125,7 +125,7 @@ TEST(Conversion, ShowsItsProgressAsPlainTextWhenOutputIsNoTerminal) {
             "Preprocessing input file\n"
             "\nInvalid number in field 1"
             "\nInvalid number in field 1"
-            "\nin.WK1 successfully created.");
+            "\nin.WK1 successfully created.\n");
   EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
 }
 
@@ -135,7 +135,7 @@ TEST(Conversion, ReportsAFailureInTheMessageTexts) {
   WriteFile(folder / "lay.txt", "Name,3,L\n");
   RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path());
   EXPECT_EQ(result.exitCode, 252);
-  EXPECT_EQ(result.output, "Preprocessing input file\n\nInvalid record length in file in.txt");
+  EXPECT_EQ(result.output, "Preprocessing input file\n\nInvalid record length in file in.txt\n");
   EXPECT_FALSE(PathExists(folder / "in.WK1"));
 }
 
@@ -153,7 +153,7 @@ class RowLimit : public ::testing::Test {
   }
   std::vector<Wk1Record> Records() { return ParseWk1(ReadFile(folder / "in.WK1")).value(); }
   TempFolder folder;
-  const std::string success = "\nin.WK1 successfully created.";
+  const std::string success = "\nin.WK1 successfully created.\n";
 };
 
 // RANGE and the index entry of the one column, as words.

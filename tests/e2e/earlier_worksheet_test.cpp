@@ -103,11 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, EarlyEnds,
     ::testing::Values(
         EarlyEnd{"InvalidDataWithStop", "Apple 12\nPear  x3\n", {"in.txt", "lay.txt", "/et"}, 250,
-                 kAnswered + kScan + "\nInvalid number in field 2", -1, false},
+                 kAnswered + kScan + "\nInvalid number in field 2\n", -1, false},
         EarlyEnd{"OverlongLine", "Apple 12\nPear   3 and more\n", {"in.txt", "lay.txt"}, 252,
-                 kAnswered + kScan + "\nInvalid record length in file in.txt", -1, false},
+                 kAnswered + kScan + "\nInvalid record length in file in.txt\n", -1, false},
         EarlyEnd{"FileSizeLimit", kInput, {"in.txt", "lay.txt"}, 254,
-                 kAnswered + kScan + "\nError writing to file in.WK1", 100, false},
+                 kAnswered + kScan + "\nError writing to file in.WK1\n", 100, false},
         EarlyEnd{"ListingCannotBeCreated", kInput, {"in.txt", "lay.txt", "/l", "/wout/in"}, 254,
                  kOutAnswered + kScan + "\nCannot create layout file  \n", -1, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -136,7 +136,7 @@ TEST(EarlierWorksheet, ACompleteRunReplacesItWithItsModeAndOwner) {
   settings.standardInput = "y\n";
   RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path(), settings);
   EXPECT_EQ(result.exitCode, 0) << result.output;
-  EXPECT_EQ(result.output, kAnswered + kScan + "\nin.WK1 successfully created.");
+  EXPECT_EQ(result.output, kAnswered + kScan + "\nin.WK1 successfully created.\n");
   EXPECT_TRUE(IsTheNewWorksheet(ReadFile(folder / "in.WK1")));
   EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.WK1", "in.txt", "lay.txt"}));
   EXPECT_EQ(ModeOf(folder / "in.WK1"), 0604u);
@@ -219,7 +219,7 @@ TEST_F(LockedFolder, AWritableWorksheetIsWrittenInPlace) {
   ASSERT_EQ(chmod((folder / "locked/in.WK1").c_str(), 0666), 0);
   RunResult result = Run("in.txt");
   EXPECT_EQ(result.exitCode, 0) << result.output;
-  EXPECT_EQ(result.output, answered + kScan + "\nlocked/in.WK1 successfully created.");
+  EXPECT_EQ(result.output, answered + kScan + "\nlocked/in.WK1 successfully created.\n");
   EXPECT_TRUE(IsTheNewWorksheet(ReadFile(folder / "locked/in.WK1")));
   EXPECT_EQ(ListFolder(folder / "locked"), std::vector<std::string>{"in.WK1"});
   // Without the protection a failed run loses the earlier worksheet; what

@@ -42,7 +42,7 @@ void ExpectWholeWorksheet(const TempFolder& folder, int count) {
 // script records.
 std::vector<std::string> MadeByTheRun(const TempFolder& folder) {
   const std::vector<std::string> known = {"go", "in.txt", "lay.txt", "out.txt",
-                                          "pid.txt", "rc.txt", "stty.txt"};
+                                          "pid.txt", "rc.txt", "stty-before.txt", "stty.txt"};
   std::vector<std::string> made;
   for (const std::string& name : ListFolder(folder.path())) {
     if (std::find(known.begin(), known.end(), name) == known.end()) made.push_back(name);
@@ -54,8 +54,10 @@ std::vector<std::string> MadeByTheRun(const TempFolder& folder) {
 // when empty).
 bool Shown(const TerminalPane& pane, const std::string& file, const std::string& text) {
   if (!file.empty() && PathExists(file) && ReadFile(file).find(text) != std::string::npos) return true;
+  // The pane's lines come without the blanks at their ends.
+  const std::string shown = text.substr(0, text.find_last_not_of(' ') + 1);
   for (const std::string& line : pane.Lines()) {
-    if (line.find(text) != std::string::npos) return true;
+    if (line.find(shown) != std::string::npos) return true;
   }
   return false;
 }

@@ -275,7 +275,7 @@ TEST_F(ScreenInTerminal, RedirectedOutputHoldsPlainTextOnly) {
   TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt > out.txt"));
   ASSERT_TRUE(pane.started());
   ASSERT_EQ(WaitForExitCode(folder.path()), 0);
-  EXPECT_EQ(ReadFile(folder / "out.txt"), "Preprocessing input file\n\nin.WK1 successfully created.");
+  EXPECT_EQ(ReadFile(folder / "out.txt"), "Preprocessing input file\n\nin.WK1 successfully created.\n");
   for (const std::string& line : pane.Lines()) EXPECT_EQ(line, "");
 }
 
@@ -287,7 +287,7 @@ TEST_F(ScreenInTerminal, MessagesOfAFailedRunArePlainTextWhenRedirected) {
   ASSERT_EQ(WaitForExitCode(folder.path()), 250);
   std::string output = ReadFile(folder / "out.txt");
   EXPECT_EQ(output.find('\x1b'), std::string::npos);
-  EXPECT_EQ(output, "Preprocessing input file\n\nInvalid number in field 2");
+  EXPECT_EQ(output, "Preprocessing input file\n\nInvalid number in field 2\n");
 }
 
 TEST_F(ScreenInTerminal, ATerminalSmallerThanTheScreenGetsPlainText) {

@@ -93,7 +93,7 @@ TEST_P(SplitOfAShortInput, GivesTheSameWorksheet) {
   RunResult with = Convert(c.lines, split);
   ASSERT_EQ(without.exitCode, 0) << without.output;
   ASSERT_EQ(with.exitCode, 0) << with.output;
-  EXPECT_EQ(with.output, "Preprocessing input file\n\nsplit.WK1 successfully created.");
+  EXPECT_EQ(with.output, "Preprocessing input file\n\nsplit.WK1 successfully created.\n");
   std::string expected = ReadFile(folder / "plain.WK1");
   std::string actual = ReadFile(folder / "split.WK1");
   EXPECT_EQ(FirstDifference(expected, actual), "");
@@ -117,7 +117,7 @@ TEST_F(Split, OneLineMoreGivesASecondWorksheetWithItsOwnHeadings) {
   EXPECT_EQ(result.output,
             "Preprocessing input file\n"
             "\nin.WK1 successfully created."
-            "\nin-2.WK1 successfully created.");
+            "\nin-2.WK1 successfully created.\n");
   EXPECT_EQ(ListFolder(folder.path()),
             (std::vector<std::string>{"in-2.WK1", "in.WK1", "in.txt", "lay.txt"}));
 
@@ -202,7 +202,7 @@ TEST_F(Split, AnExistingLaterWorksheetIsAskedAbout) {
   WriteFile(folder / "in-2.WK1", "old second");
   RunResult result = Convert(20000, {"/s"}, "n");
   EXPECT_EQ(result.exitCode, 255);
-  EXPECT_EQ(result.output, "Preprocessing input file\nin-2.WK1 already exists.  Overwrite? (Y/N) n");
+  EXPECT_EQ(result.output, "Preprocessing input file\nin-2.WK1 already exists.  Overwrite? (Y/N) n\n");
   EXPECT_EQ(ReadFile(folder / "in-2.WK1"), "old second");
   EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in-2.WK1", "in.txt", "lay.txt"}));
 }
@@ -230,7 +230,7 @@ TEST_F(Split, InvalidDataInTheThirdWorksheetLeavesNoneBehind) {
   WriteFile(folder / "lay.txt", kLayout);
   RunResult result = RunKolverta({"in.txt", "lay.txt", "/s", "/et"}, folder.path());
   EXPECT_EQ(result.exitCode, 250);
-  EXPECT_EQ(result.output, "Preprocessing input file\n\nInvalid number in field 1");
+  EXPECT_EQ(result.output, "Preprocessing input file\n\nInvalid number in field 1\n");
   EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.txt", "lay.txt"}));
 }
 
@@ -254,7 +254,7 @@ TEST_F(Split, AWorksheetThatCannotBeOpenedLeavesNoneBehind) {
   ASSERT_EQ(mkdir((folder / "in-3.WK1").c_str(), 0700), 0);
   RunResult result = Convert(20000, {"/s"});
   EXPECT_EQ(result.exitCode, 254);
-  EXPECT_EQ(result.output, "Preprocessing input file\n\nCannot open WK1 File in-3.WK1");
+  EXPECT_EQ(result.output, "Preprocessing input file\n\nCannot open WK1 File in-3.WK1\n");
   EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in-3.WK1", "in.txt", "lay.txt"}));
 }
 

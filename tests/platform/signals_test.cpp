@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -29,8 +30,9 @@ TEST(SignalsDeathTest, ABreakIsHandledAtTheNextPoll) {
 }
 
 // The default action of both signals ends the process as well: what shows
-// the handler at work is the file it removes.
-TEST(SignalsDeathTest, AHangupOrTerminationRemovesTheFileAndEndsWithTheSignal) {
+// the handler at work is the file it removes. The handler only notes the
+// signal; the process ends with it at the next poll.
+TEST(SignalsDeathTest, AHangupOrTerminationRemovesTheFileAndEndsWithTheSignalAtThePoll) {
   for (int signalNumber : {SIGHUP, SIGTERM}) {
     SCOPED_TRACE("signal " + std::to_string(signalNumber));
     TempFolder folder;
@@ -42,9 +44,11 @@ TEST(SignalsDeathTest, AHangupOrTerminationRemovesTheFileAndEndsWithTheSignal) {
           InstallBreakHandler(CountBreak, 251);
           SetRemoveOnAbort(unfinished, nullptr);
           std::raise(signalNumber);
+          std::fputs("still running", stderr);
+          PollBreak();
           std::_Exit(7);
         },
-        ::testing::KilledBySignal(signalNumber), "");
+        ::testing::KilledBySignal(signalNumber), "still running");
     EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"other.txt"});
   }
 }

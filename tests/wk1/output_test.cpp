@@ -249,7 +249,9 @@ TEST_F(WorksheetFailureDeathTest, AFullDiskIsAWriteFailure) {
     WriteEof(worksheet);
     CloseOutput(worksheet);
   }
+  // The signal is noted, and acted on at the next poll.
   std::raise(signalNumber);
+  PollBreak();
   std::_Exit(94);
 }
 

@@ -83,7 +83,9 @@ TEST_F(SeveralWorksheetsDeathTest, ATerminationSignalRemovesEveryOneNotInPlace) 
         FinishOutput(worksheet);
         WriteOne(folder / "c.wk1");
         FlushOutput(worksheet);
+        // The signal is noted, and acted on at the next poll.
         std::raise(SIGTERM);
+        PollBreak();
         std::_Exit(7);
       },
       ::testing::KilledBySignal(SIGTERM), "");

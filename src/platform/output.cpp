@@ -1,0 +1,91 @@
+#include "platform/output.h"
+
+#include "platform/terminal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool outputWritten = false;
+bool outputLineEnded = true;
+
+// Where questions go: standard output, or a descriptor of the user's
+// terminal. Settled at the first question.
+bool questionPlaceSettled = false;
+int questionDescriptor = -1;
+
+bool SameTerminal(int fd, int other) {
+  struct stat first {};
+  struct stat second {};
+  return isatty(fd) == 1 && fstat(fd, &first) == 0 && fstat(other, &second) == 0 &&
+         S_ISCHR(first.st_mode) && first.st_rdev == second.st_rdev;
+}
+
+void SettleQuestionPlace() {
+  if (questionPlaceSettled) return;
+  questionPlaceSettled = true;
+  if (!StdinIsTerminal() || StdoutIsTerminal()) return;
+  if (SameTerminal(STDERR_FILENO, STDIN_FILENO)) {
+    questionDescriptor = STDERR_FILENO;
+    return;
+  }
+  // Opened once and kept for the rest of the run.
+  questionDescriptor = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+}
+
+void WriteDescriptor(int fd, std::string_view text) {
+  const char* bytes = text.data();
+  std::size_t size = text.size();
+  while (size > 0) {
+    ssize_t written = write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace
+
+void WriteOutput(std::string_view text) {
+  if (text.empty()) return;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  outputWritten = true;
+  outputLineEnded = text.back() == '\n';
+}
+
+bool OutputLineEnded() {
+  return !outputWritten || outputLineEnded;
+}
+
+void EndOutputLine() {
+  if (!OutputLineEnded()) WriteOutput("\n");
+}
+
+bool QuestionsOnOutput() {
+  SettleQuestionPlace();
+  return questionDescriptor < 0;
+}
+
+void WriteQuestion(std::string_view text) {
+  if (QuestionsOnOutput()) {
+    WriteOutput(text);
+  } else {
+    WriteDescriptor(questionDescriptor, text);
+  }
+}
+
+void EchoAnswer(int key) {
+  if (key < 0x20 || key >= 0x7F) return;
+  const char shown[] = {static_cast<char>(key)};
+  WriteQuestion(std::string_view(shown, 1));
+}
+
+void EndQuestionLine() {
+  WriteQuestion("\n");
+}
