@@ -343,3 +343,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SameFileCase>& info) { return info.param.name; });
 
 }  // namespace
+
+// Output that is no terminal ends with a line feed, so that the next prompt
+// or log line starts on a line of its own, whatever the last text was.
+TEST(PlainOutput, EndsWithALineFeed) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* answer;
+    const char* lastLine;
+    int exitCode;
+  } cases[] = {
+      {"usage text", {}, "", "On error - a value from 250..255", 255},
+      {"declined question", {"in.txt", "lay.txt"}, "n", "in.WK1 already exists.  Overwrite? (Y/N) n", 255},
+      {"success", {"in.txt", "lay.txt", "/win"}, "y", "in.WK1 successfully created.", 0},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    WriteFile(folder / "in.txt", "abc\n");
+    WriteFile(folder / "lay.txt", "Name,3,L\n");
+    WriteFile(folder / "in.WK1", "old worksheet");
+    RunSettings settings;
+    settings.standardInput = c.answer;
+    RunResult result = RunKolverta(c.arguments, folder.path(), settings);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
+    const std::string& output = result.output;
+    ASSERT_FALSE(output.empty()) << c.name;
+    EXPECT_EQ(output.back(), '\n') << c.name;
+    std::size_t lastStart = output.rfind('\n', output.size() - 2);
+    lastStart = lastStart == std::string::npos ? 0 : lastStart + 1;
+    EXPECT_EQ(output.substr(lastStart), std::string(c.lastLine) + "\n") << c.name;
+  }
+}

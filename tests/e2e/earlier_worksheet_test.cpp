@@ -386,7 +386,7 @@ TEST_P(TerminalEnds, LeaveTheEarlierWorksheetAsItWas) {
   std::vector<std::string> after = ListFolder(folder.path());
   std::vector<std::string> added;
   std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
-  EXPECT_EQ(added, (std::vector<std::string>{"pid.txt", "rc.txt", "stty.txt"}));
+  EXPECT_EQ(added, (std::vector<std::string>{"pid.txt", "rc.txt", "stty-before.txt", "stty.txt"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -17,31 +17,6 @@
 
 namespace {
 
-// A layout of two fields and an input of `rows` lines for it.
-void WriteSmallRun(const TempFolder& folder, int rows) {
-  WriteFile(folder / "lay.txt", "Name,5,L\nQty,4,N0\n");
-  std::string input;
-  for (int row = 1; row <= rows; ++row) {
-    char line[16];
-    std::snprintf(line, sizeof line, "r%04d%4d\n", row % 10000, row % 10000);
-    input += line;
-  }
-  WriteFile(folder / "in.txt", input);
-}
-
-// The worksheet of WriteSmallRun holds the heading row and every input line.
-void ExpectWholeWorksheet(const TempFolder& folder, int rows) {
-  ASSERT_TRUE(PathExists(folder / "in.WK1"));
-  auto records = ParseWk1(ReadFile(folder / "in.WK1"));
-  ASSERT_TRUE(records.has_value());
-  EXPECT_EQ(records->back().opcode, 0x0001);  // EOF
-  auto cells = Wk1Cells(*records);
-  EXPECT_EQ(cells.size(), static_cast<std::size_t>(2 * (rows + 1)));
-  auto last = cells.find({1, rows});
-  ASSERT_NE(last, cells.end());
-  EXPECT_EQ(last->second.value, rows % 10000);
-}
-
 class ScreenInTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -138,7 +113,7 @@ TEST_F(ScreenInTerminal, AKeyPausesTheRunAndAnyAnswerButYResumesIt) {
   EXPECT_EQ(pane.TextAt(13, 43, 10), "Done      ");
   EXPECT_EQ(pane.TextAt(21, 6, 27), "Cancel processing? (Y/N) n ");
   EXPECT_EQ(pane.TextAt(22, 5, 31), "in.WK1 successfully created.   ");
-  ExpectWholeWorksheet(folder, rows);
+  ExpectSmallRunWorksheet(folder, rows);
 }
 
 TEST_F(ScreenInTerminal, YInThePauseCancelsTheRun) {
@@ -193,7 +168,7 @@ TEST_F(ScreenInTerminal, CtrlCThenNPutsTheScreenBackAndTheRunCompletes) {
   pane.SendKeys("n");
   ASSERT_EQ(WaitForExitCode(folder.path()), 0);
   EXPECT_EQ(pane.TextAt(15, 43, 5), std::to_string(rows) + " ");
-  ExpectWholeWorksheet(folder, rows);
+  ExpectSmallRunWorksheet(folder, rows);
 }
 
 TEST_F(ScreenInTerminal, CtrlCThenYBlanksTheScreenAndRemovesTheWorksheet) {
@@ -240,7 +215,7 @@ TEST_F(ScreenInTerminal, WithoutMessagesOnlyTheDialogIsShownAndTheUsersScreenCom
   EXPECT_EQ(after[0], "text of the user");
   EXPECT_EQ(after[1], "in.WK1 already exists.  Overwrite? (Y/N) y");
   for (int line = 3; line <= 25; ++line) EXPECT_EQ(after[line - 1], "") << "line " << line;
-  ExpectWholeWorksheet(folder, 20);
+  ExpectSmallRunWorksheet(folder, 20);
 }
 
 TEST_F(ScreenInTerminal, YInTheDialogBeforeTheWorksheetIsOpenedDeletesNothing) {
@@ -300,7 +275,7 @@ TEST_F(ScreenInTerminal, ATerminalSmallerThanTheScreenGetsPlainText) {
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], "in.WK1 successfully created.");
   for (int line = 4; line <= 20; ++line) EXPECT_EQ(lines[line - 1], "") << "line " << line;
-  ExpectWholeWorksheet(folder, 3);
+  ExpectSmallRunWorksheet(folder, 3);
 }
 
 TEST_F(ScreenInTerminal, ATerminationSignalRemovesTheWorksheetAndRestoresTheTerminal) {

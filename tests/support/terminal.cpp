@@ -1,8 +1,11 @@
 #include "support/terminal.h"
 
+#include "support/wk1_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -144,6 +147,10 @@ void TerminalPane::Resize(int width, int height) {
   height_ = height;
 }
 
+void TerminalPane::RecordOutput(const std::string& path) const {
+  Tmux({"pipe-pane", "-O", "-t", "0", "cat > '" + path + "'"});
+}
+
 void TerminalPane::Kill() {
   if (PathExists(socket_)) {
     Tmux({"kill-server"});
@@ -152,8 +159,8 @@ void TerminalPane::Kill() {
 }
 
 std::string ProgramScript(const std::string& arguments, const std::string& beforeRun) {
-  return "trap : INT\n" + beforeRun + "'" KOLVERTA_BINARY "' " + arguments +
-         "\necho \"EXIT=$?\" > rc.tmp\nstty -a > stty.txt\nmv rc.tmp rc.txt\nexec sleep 600\n";
+  return "trap : INT\nstty -a > stty-before.txt\n" + beforeRun + "'" KOLVERTA_BINARY "' " +
+         arguments + "\necho \"EXIT=$?\" > rc.tmp\nstty -a > stty.txt\nmv rc.tmp rc.txt\nexec sleep 600\n";
 }
 
 const std::string kAfterTypeAhead = "while [ ! -e go ]; do sleep 0.02; done; ";
@@ -176,8 +183,39 @@ int WaitForExitCode(const std::string& folder, double seconds) {
 
 void ExpectTerminalRestored(const TerminalPane& pane, const std::string& folder) {
   std::string settings = ReadFile(folder + "/stty.txt");
+  EXPECT_EQ(settings, ReadFile(folder + "/stty-before.txt")) << "the settings after the run";
   EXPECT_NE(settings.find(" icanon"), std::string::npos) << settings;
   EXPECT_NE(settings.find(" echo "), std::string::npos) << settings;
   EXPECT_EQ(settings.find("-icanon"), std::string::npos) << settings;
   EXPECT_EQ(pane.Display("#{cursor_flag}"), "1");
+}
+
+void WriteSmallRun(const TempFolder& folder, int rows) {
+  WriteFile(folder / "lay.txt", "Name,5,L\nQty,4,N0\n");
+  std::string input;
+  for (int row = 1; row <= rows; ++row) {
+    char line[16];
+    std::snprintf(line, sizeof line, "r%04d%4d\n", row % 10000, row % 10000);
+    input += line;
+  }
+  WriteFile(folder / "in.txt", input);
+}
+
+void ExpectSmallRunWorksheet(const TempFolder& folder, int rows) {
+  ASSERT_TRUE(PathExists(folder / "in.WK1"));
+  auto records = ParseWk1(ReadFile(folder / "in.WK1"));
+  ASSERT_TRUE(records.has_value());
+  EXPECT_EQ(records->back().opcode, 0x0001);  // EOF
+  auto cells = Wk1Cells(*records);
+  EXPECT_EQ(cells.size(), static_cast<std::size_t>(2 * (rows + 1)));
+  auto last = cells.find({1, rows});
+  ASSERT_NE(last, cells.end());
+  EXPECT_EQ(last->second.value, rows % 10000);
+}
+
+const std::string kRecordingPid = "sh -c 'echo $$ > pid.txt; exec \"$0\" \"$@\"' ";
+
+int RecordedPid(const std::string& folder) {
+  const std::string path = folder + "/pid.txt";
+  return PathExists(path) ? std::atoi(ReadFile(path).c_str()) : -1;
 }

@@ -75,6 +75,10 @@ class TerminalPane {
   bool WaitFor(const std::function<bool()>& condition, double seconds = 30) const;
   bool WaitForText(int line, int column, const std::string& text, double seconds = 30) const;
 
+  // Copies every byte the pane's programs write to the terminal from now on
+  // into the file at `path`.
+  void RecordOutput(const std::string& path) const;
+
   // Gives the pane a new size; the program in it gets SIGWINCH.
   void Resize(int width, int height);
 
@@ -94,11 +98,11 @@ class TerminalPane {
 
 // The script convention of the screen tests.
 
-// A shell command line that runs the program with `arguments` (a shell text,
-// so redirections may follow) after `beforeRun`, then records its errorlevel
-// in rc.txt and the terminal's settings (stty -a) in stty.txt, then waits so
-// that the pane stays to be read. The shell survives a Ctrl-C meant for the
-// program.
+// A shell command line that records the terminal's settings (stty -a) in
+// stty-before.txt, runs the program with `arguments` (a shell text, so
+// redirections may follow) after `beforeRun`, then records its errorlevel in
+// rc.txt and the terminal's settings in stty.txt, then waits so that the
+// pane stays to be read. The shell survives a Ctrl-C meant for the program.
 std::string ProgramScript(const std::string& arguments, const std::string& beforeRun = "");
 
 // Put as `beforeRun`: the program starts once the folder holds the file go
@@ -112,6 +116,21 @@ void TypeAhead(const TerminalPane& pane, const std::string& folder, const std::s
 // -1 when none was recorded in time.
 int WaitForExitCode(const std::string& folder, double seconds = 30);
 
-// Expects the terminal usable again after a ProgramScript's run: line
-// editing and echo back (from stty.txt), the cursor visible.
+// Expects the terminal usable again after a ProgramScript's run: its
+// settings the same as before the run, line editing and echo back, the
+// cursor visible.
 void ExpectTerminalRestored(const TerminalPane& pane, const std::string& folder);
+
+// The small run of the screen tests: a layout of two fields, Name (5
+// characters) and Qty (a number of 4), and an input of `rows` lines for it,
+// in.txt and lay.txt in the folder.
+void WriteSmallRun(const TempFolder& folder, int rows);
+
+// The worksheet of WriteSmallRun, in.WK1, holds the heading row and every
+// input line.
+void ExpectSmallRunWorksheet(const TempFolder& folder, int rows);
+
+// Put as `beforeRun`: the program runs as a process that records its id in
+// pid.txt (read with RecordedPid), so that a test can send it signals.
+extern const std::string kRecordingPid;
+int RecordedPid(const std::string& folder);
