@@ -1,6 +1,7 @@
 #include "console/break_dialog.h"
 
 #include "console/console.h"
+#include "console/screen.h"
 #include "platform/keyboard.h"
 #include "platform/output.h"
 #include "platform/process.h"
@@ -15,6 +16,7 @@ constexpr Attribute kDialogAttribute = 0x43;  // cyan on red
 constexpr Attribute kBlankAttribute = 0x0F;   // white on black
 constexpr const char* kInterruptText = "User ctrl-break interrupt";
 constexpr const char* kQuestionText = "Cancel processing? (Y/N): ";
+constexpr const char* kPlainQuestion = "\nUser ctrl-break interrupt\nCancel processing? (Y/N): ";
 
 bool IsYes(int key) {
   return key != kNoKey && std::toupper(key) == 'Y';
@@ -30,7 +32,7 @@ bool DrawsScreen() {
 int Cancel(Window& dialog) {
   if (DrawsScreen()) {
     ReturnScreen();
-    PlaceWindow(dialog, kWholeScreen);
+    PlaceWindow(dialog, ScreenRect());
     SetWindowAttribute(dialog, kBlankAttribute);
     ClearWindow(dialog);
   }
@@ -44,7 +46,7 @@ int Cancel(Window& dialog) {
 // Without a screen the question is asked in plain text, where the user sees
 // it even when standard output is redirected.
 int AskInPlainText() {
-  WriteQuestion("\nUser ctrl-break interrupt\nCancel processing? (Y/N): ");
+  WriteQuestion(kPlainQuestion);
   int key = ReadKey();
   DropLineEndOfAnswer();
   EchoAnswer(key);
@@ -79,8 +81,16 @@ int OnCtrlBreak() {
   MoveWindowCursor(dialog, 7, 6);
   WriteWindowText(dialog, kQuestionText);
 
+  SetWaitingQuestion(kPlainQuestion);
   int key = ReadKey();
+  SetWaitingQuestion("");
   DropLineEndOfAnswer();
+  if (!DrawsScreen()) {
+    // The screen was given up while the question waited; it was asked again
+    // in plain text, and is answered there.
+    EchoAnswer(key);
+    EndQuestionLine();
+  }
   if (IsYes(key)) return Cancel(dialog);
 
   RestoreScreenRect(kDialogRect, saved);

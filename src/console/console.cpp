@@ -176,7 +176,7 @@ void DrawCells() {
     // Not every terminal blanks in the colours selected: blanks in colours
     // of the program's own are drawn cell by cell as well.
     bool exact = drawing.clearAttribute == kStartupAttribute;
-    for (int line = 0; line < kScreenLines; ++line) {
+    for (int line = 0; line < console.lines; ++line) {
       for (int column = 0; column < kScreenColumns; ++column) {
         drawing.drawn[line][column] = Cell{' ', drawing.clearAttribute};
         drawing.known[line][column] = exact;
@@ -187,7 +187,7 @@ void DrawCells() {
     drawing.clearPending = false;
   }
   if (!drawing.anyDirty) return;
-  for (int line = 0; line < kScreenLines; ++line) {
+  for (int line = 0; line < console.lines; ++line) {
     int column = 0;
     while (column < kScreenColumns) {
       if (!NeedsDrawing(line, column)) {
@@ -212,7 +212,7 @@ void DrawCells() {
 int LowestUsedLine() {
   if (!drawing.owned) return 0;
   const Cell blank{' ', drawing.clearAttribute};
-  for (int line = kScreenLines; line >= 1; --line) {
+  for (int line = console.lines; line >= 1; --line) {
     for (const Cell& cell : console.cells[line - 1]) {
       if (!(cell == blank)) return line;
     }
@@ -245,15 +245,36 @@ void PlaceCursorBelowText() {
 
 Display CurrentDisplay() {
   if (console.display == Display::kUndecided) {
-    int columns = 0;
-    int lines = 0;
     // A terminal that cannot draw gets plain text, as output that is no
     // terminal does.
-    bool fits = StdoutIsTerminal() && TerminalTypeDraws() && TerminalSize(columns, lines) &&
-                columns >= kScreenColumns && lines >= kScreenLines;
+    bool fits = StdoutIsTerminal() && TerminalTypeDraws() && FitConsoleToTerminal();
     console.display = fits ? Display::kTerminal : Display::kPlainText;
   }
   return console.display;
+}
+
+Rect ScreenRect() {
+  return Rect{1, 1, kScreenColumns, console.lines};
+}
+
+bool FitConsoleToTerminal() {
+  int columns = 0;
+  int lines = 0;
+  if (!TerminalSize(columns, lines) || columns < kScreenColumns || lines < kLeastScreenLines) {
+    return false;
+  }
+  console.lines = lines < kScreenLines ? lines : kScreenLines;
+  return true;
+}
+
+void GiveUpScreen() {
+  if (DrawsOnTerminal()) {
+    ReturnScreen();
+    // What is still to be drawn is dropped: the terminal no longer holds
+    // the screen.
+    PlaceCursorBelowText();
+  }
+  console.display = Display::kPlainText;
 }
 
 void SetDisplay(Display display) {
@@ -281,7 +302,7 @@ void ClearWindow(Window& window) {
   Begin(window);
   const Rect& rect = console.active.rect;
   bool wholeScreen = rect.left == 1 && rect.top == 1 && rect.right == kScreenColumns &&
-                     rect.bottom == kScreenLines;
+                     rect.bottom >= console.lines;
   if (wholeScreen) {
     // Blanking the whole screen is one request to the terminal, and it makes
     // the screen the program's.
@@ -465,7 +486,7 @@ void RedrawConsole() {
     TerminalClearScreen();
     drawing.cursorColumn = 1;
     drawing.cursorLine = 1;
-    for (int line = 0; line < kScreenLines; ++line) {
+    for (int line = 0; line < console.lines; ++line) {
       for (int column = 0; column < kScreenColumns; ++column) {
         drawing.drawn[line][column] = Cell{};
         drawing.known[line][column] = true;

@@ -12,6 +12,11 @@
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenLines = 25;
 
+// The fewest lines a terminal may have for the panels: every window lies
+// within the first 24 lines, and on a terminal of exactly 24 lines the
+// whole-screen operations cover those 24.
+inline constexpr int kLeastScreenLines = 24;
+
 // A PC text attribute byte (bits 0 to 3 foreground, 4 to 6 background, bit 7
 // blinking), or kStartupAttribute: the colours the console had when the
 // program started, which on a terminal are its own default colours.
@@ -60,6 +65,8 @@ enum class Display { kUndecided, kTerminal, kPlainText, kGridOnly };
 
 struct Console {
   Cell cells[kScreenLines][kScreenColumns];
+  int lines = kScreenLines;   // the lines the screen has: 25, or 24 on a terminal of 24
+
   Window active;              // the rectangle, attribute, cursor and shape in effect
   Window* current = nullptr;  // the window object whose state is in effect
   Display display = Display::kUndecided;
@@ -70,6 +77,19 @@ extern Console console;
 // The display, decided on first use from standard output and its size.
 Display CurrentDisplay();
 void SetDisplay(Display display);
+
+// The whole screen: 80 columns and the lines the screen has.
+Rect ScreenRect();
+
+// Reads the terminal's size again after it changed: true, with the lines of
+// the screen set anew, while it still holds the panels; false when it has
+// become too small.
+bool FitConsoleToTerminal();
+
+// For a terminal that has become too small: the screen left readable as at
+// the end (the cursor visible below what the program wrote, the terminal's
+// own colours) and plain text for the rest of the run.
+void GiveUpScreen();
 
 // Blanks the grid and makes no window current; the terminal is left alone.
 void ResetConsole();

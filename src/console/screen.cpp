@@ -77,6 +77,11 @@ bool ScreenShown() {
 
 bool messageWindowOpen = false;
 
+// The question that waits for its answer on the screen, as plain text, so
+// that it can be asked again when the screen is given up meanwhile. The
+// questions are constant texts, so a view of them is kept.
+std::string_view waitingQuestion;
+
 // Plain text on standard output, for a run without a screen.
 void WritePlain(std::string_view text) {
   PollBreak();
@@ -106,7 +111,7 @@ void ShowParameters(std::int64_t rows, std::int16_t fields, std::int16_t include
   };
 
   Window& window = parametersWindow;
-  PlaceWindow(window, kWholeScreen);
+  PlaceWindow(window, ScreenRect());
   ClearWindow(window);
   PlaceWindow(window, kParametersRect);
   SetWindowAttribute(window, kPanelAttribute);
@@ -205,6 +210,7 @@ void MoveMessageCursor(int x, int y) {
 void AskInMessageWindow(std::string_view question) {
   if (ScreenShown()) {
     WriteWindowText(messageWindow, question);
+    SetWaitingQuestion(question);
   } else {
     PollBreak();
     WriteQuestion(question);
@@ -213,6 +219,7 @@ void AskInMessageWindow(std::string_view question) {
 
 int ReadKeyInMessageWindow() {
   int key = ReadKey();
+  SetWaitingQuestion("");
   // Only a printable key is echoed: the window shows what it was typed in.
   if (ScreenShown()) {
     if (key >= 0x20 && key < 0x7F) WriteWindowText(messageWindow, std::string(1, static_cast<char>(key)));
@@ -264,7 +271,19 @@ void SuspendScreen() {
 }
 
 void RefreshScreen() {
-  RedrawConsole();
+  if (console.display != Display::kTerminal || TerminalReleased()) return;
+  if (FitConsoleToTerminal()) {
+    RedrawConsole();
+    return;
+  }
+  // Too small for the panels now: plain text for the rest of the run, and a
+  // question that waits is asked again.
+  GiveUpScreen();
+  if (!waitingQuestion.empty()) WriteQuestion(waitingQuestion);
+}
+
+void SetWaitingQuestion(std::string_view question) {
+  waitingQuestion = question;
 }
 
 void ResetScreen() {
@@ -273,4 +292,5 @@ void ResetScreen() {
   statusWindow = Window{};
   messageWindow = Window{};
   messageWindowOpen = false;
+  waitingQuestion = {};
 }

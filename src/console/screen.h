@@ -31,9 +31,9 @@ bool MessageWindowOpen();
 void ClearMessageWindow();
 void MoveMessageCursor(int x, int y);
 
-// Asks a question in the message window. As plain text it is asked where
-// questions go (standard output, or the terminal when standard output is
-// redirected).
+// Asks a question in the message window (a constant text). As plain text it
+// is asked where questions go (standard output, or the terminal when
+// standard output is redirected).
 void AskInMessageWindow(std::string_view question);
 
 // Reads the answer to the question asked in the message window and echoes it
@@ -58,9 +58,18 @@ void ShowNormalCursor();
 void RestoreCursor();
 
 // Around a stop of the process: leaves the screen readable before, paints
-// it again after (also after the terminal's size changed).
+// it again after. After a change of the terminal's size the screen is
+// painted again while the terminal holds the panels (80 x 24 at least);
+// when it has become smaller the screen is left readable and the run goes
+// on in plain text, a question that waits asked again there. A run that is
+// plain text stays so.
 void SuspendScreen();
 void RefreshScreen();
+
+// The question, as plain text, that waits for its answer on the screen; an
+// empty one when none waits. The text must last while it waits (the
+// questions are constants).
+void SetWaitingQuestion(std::string_view question);
 
 // The three window objects of the run's screen, created with the process.
 extern Window parametersWindow;

@@ -25,9 +25,14 @@ class ScreenInTerminal : public ::testing::Test {
   TempFolder folder;
 };
 
-TEST_F(ScreenInTerminal, ShowsTheThreePanelsAndTheResult) {
+// The panels are the same on a terminal of 25 lines and on one of 24, the
+// default size of most terminals: every window lies within the first 24.
+class ScreenInTerminalOfHeight : public ScreenInTerminal, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ScreenInTerminalOfHeight, ShowsTheThreePanelsAndTheResult) {
+  const int height = GetParam();
   WriteSmallRun(folder, 2);
-  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt /fns /flc"));
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt /fns /flc"), 80, height);
   ASSERT_TRUE(pane.started());
   ASSERT_EQ(WaitForExitCode(folder.path()), 0);
   const char* expected[25] = {
@@ -58,7 +63,7 @@ TEST_F(ScreenInTerminal, ShowsTheThreePanelsAndTheResult) {
       "",
   };
   std::vector<std::string> lines = pane.Lines();
-  for (int line = 0; line < 25; ++line) EXPECT_EQ(lines[line], expected[line]) << "line " << line + 1;
+  for (int line = 0; line < height; ++line) EXPECT_EQ(lines[line], expected[line]) << "line " << line + 1;
 
   // Colours: the title bar blue on cyan across the panel, the panels blue on
   // light grey, the rest of the screen and the message window in the
@@ -69,7 +74,7 @@ TEST_F(ScreenInTerminal, ShowsTheThreePanelsAndTheResult) {
   } colours[] = {
       {5, 2, 34, 46},  {75, 2, 34, 46}, {5, 3, 34, 47},  {75, 10, 34, 47}, {4, 2, 39, 49},
       {76, 10, 39, 49}, {20, 12, 34, 47}, {60, 18, 34, 47}, {19, 15, 39, 49}, {61, 12, 39, 49},
-      {5, 21, 39, 49}, {1, 1, 39, 49},   {80, 25, 39, 49},
+      {5, 21, 39, 49}, {1, 1, 39, 49},   {80, height, 39, 49},
   };
   for (const auto& c : colours) {
     const PaneCell& cell = cells[c.line - 1][c.column - 1];
@@ -80,6 +85,11 @@ TEST_F(ScreenInTerminal, ShowsTheThreePanelsAndTheResult) {
   EXPECT_EQ(pane.Display("#{cursor_flag} #{cursor_x},#{cursor_y}"), "1 0,21");
   ExpectTerminalRestored(pane, folder.path());
 }
+
+INSTANTIATE_TEST_SUITE_P(Heights, ScreenInTerminalOfHeight, ::testing::Values(25, 24),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "Lines";
+                         });
 
 // With /s the panels count the whole input, and every worksheet is reported.
 TEST_F(ScreenInTerminal, ALongInputWithTheSplitSwitchIsCountedWhole) {

@@ -100,6 +100,17 @@ class TerminalUse : public ::testing::Test {
   void SetUp() override {
     if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   }
+
+  // A run of 3000 lines in a pane of the size, with a key typed ahead so
+  // that it pauses after its first line.
+  std::unique_ptr<TerminalPane> StartPausedRun(int width = 80, int height = 25) {
+    WriteSmallRun(folder, 3000);
+    auto pane = std::make_unique<TerminalPane>(folder.path(), ProgramScript("in.txt lay.txt", kAfterTypeAhead),
+                                               width, height);
+    if (pane->started()) TypeAhead(*pane, folder.path(), "x");
+    return pane;
+  }
+
   TempFolder folder;
 };
 
@@ -189,7 +200,7 @@ class ShellInTerminal : public TerminalUse {
     WriteFile(folder / "runit",
               "stty -a > stty-before.txt\necho $$ > pid.txt\nexec '" KOLVERTA_BINARY "' \"$@\"\n");
     WriteFile(folder / "finish", "echo \"EXIT=$1\" > rc.tmp\nstty -a > stty.txt\nmv rc.tmp rc.txt\n");
-    pane = std::make_unique<TerminalPane>(folder.path(), "ENV= PS1='$ ' exec sh -i");
+    pane = std::make_unique<TerminalPane>(folder.path(), "ENV= PS1='$ ' exec sh -i", 80, paneHeight);
     ASSERT_TRUE(pane->started());
     ASSERT_TRUE(pane->WaitForText(1, 1, "$ "));
   }
@@ -211,6 +222,12 @@ class ShellInTerminal : public TerminalUse {
     pane->SendKeys(Typed("sh runit " + arguments) + " " + keysAhead);
   }
 
+  // Waits for the program's end.
+  bool WaitForProgramEnd() {
+    int pid = ProgramPid();
+    return pid > 0 && pane->WaitFor([&] { return kill(pid, 0) != 0; });
+  }
+
   int ProgramPid() {
     pane->WaitFor([&] { return RecordedPid(folder.path()) > 0; }, 10);
     return RecordedPid(folder.path());
@@ -219,8 +236,7 @@ class ShellInTerminal : public TerminalUse {
   // Waits for the program's end and has the shell record its errorlevel;
   // -1 when it did not end in time.
   int ProgramExitCode() {
-    int pid = ProgramPid();
-    if (pid <= 0 || !pane->WaitFor([&] { return kill(pid, 0) != 0; })) return -1;
+    if (!WaitForProgramEnd()) return -1;
     TypeLine("sh finish $?");
     return WaitForExitCode(folder.path());
   }
@@ -242,9 +258,11 @@ class ShellInTerminal : public TerminalUse {
     std::remove((folder / "stty-now.txt").c_str());
     TypeLine("sh settings");
     ASSERT_TRUE(pane->WaitFor([&] { return PathExists(folder / "stty-now.txt"); }, 10));
-    EXPECT_EQ(ReadFile(folder / "stty-now.txt"), ReadFile(folder / "stty-before.txt"));
+    EXPECT_EQ(WithoutWindowSize(ReadFile(folder / "stty-now.txt")),
+              WithoutWindowSize(ReadFile(folder / "stty-before.txt")));
   }
 
+  int paneHeight = 25;
   std::unique_ptr<TerminalPane> pane;
 };
 
@@ -395,6 +413,142 @@ TEST_F(ShellInTerminal, CtrlZAndFgDuringTheConversion) {
   EXPECT_EQ(lines[19], "");
   EXPECT_EQ(lines[20], "    in.WK1 successfully created.");
   ExpectTerminalRestored(*pane, folder.path());
+}
+
+// The panels on a terminal of 80 x 24, the default size of most terminals:
+// the same rectangles and texts as on 25 lines.
+class ShellInTerminalOf24Lines : public ShellInTerminal {
+ protected:
+  ShellInTerminalOf24Lines() { paneHeight = 24; }
+};
+
+TEST_F(ShellInTerminalOf24Lines, PausesAndAsksInTheMessageWindow) {
+  WriteSmallRun(folder, 3000);
+  StartProgram("in.txt lay.txt", "x");
+  ASSERT_TRUE(pane->WaitForText(21, 6, kPauseQuestion));
+  EXPECT_EQ(pane->TextAt(2, 6, 13), "Kolverta v1.1");
+  EXPECT_EQ(pane->TextAt(13, 29, 20), "Status:       Paused");
+  PaneCursor cursor = CursorOf(*pane);
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.x, 30);
+  EXPECT_EQ(cursor.y, 20);
+  pane->SendKeys("n");
+  ASSERT_EQ(ProgramExitCode(), 0);
+  EXPECT_EQ(pane->TextAt(21, 6, 26), kPauseQuestion + "n");
+  EXPECT_EQ(pane->Lines()[21], "    in.WK1 successfully created.");
+  EXPECT_EQ(pane->Lines()[22], "$ sh finish $?");
+  ExpectSmallRunWorksheet(folder, 3000);
+  ExpectTerminalRestored(*pane, folder.path());
+}
+
+// Messages down to the last line: the line feed after the last one scrolls
+// the terminal by one line, and the shell's prompt comes below.
+TEST_F(ShellInTerminalOf24Lines, AFullMessageWindowScrollsForTheShell) {
+  WriteSmallRun(folder, 6);
+  WriteFile(folder / "in.txt", std::string("r0001  x1\n") + "r0002  x2\n" + "r0003  x3\n" +
+                                   "r0004  x4\n" + "r0005  x5\n");
+  StartProgram("in.txt lay.txt");
+  ASSERT_TRUE(WaitForProgramEnd());
+  ASSERT_TRUE(pane->WaitFor([&] { return pane->Lines()[23] == "$"; }, 10));
+  std::vector<std::string> lines = pane->Lines();
+  EXPECT_EQ(lines[0], "     Kolverta v1.1");
+  EXPECT_EQ(lines[18], "    Invalid number in field 2");
+  EXPECT_EQ(lines[21], "    Invalid number in field 2");
+  EXPECT_EQ(lines[22], "    in.WK1 successfully created.");
+  ASSERT_EQ(ProgramExitCode(), 0);
+  ExpectTerminalRestored(*pane, folder.path());
+}
+
+// The Ctrl-C dialog on 24 lines, and its cancel blanking the 24 lines.
+TEST_F(TerminalUse, TheBreakDialogOn24Lines) {
+  std::unique_ptr<TerminalPane> run = StartPausedRun(80, 24);
+  ASSERT_TRUE(run->started());
+  TerminalPane& pane = *run;
+  ASSERT_TRUE(pane.WaitForText(21, 6, kPauseQuestion));
+  PaneCells before = pane.Cells();
+  pane.SendKeys("C-c");
+  ASSERT_TRUE(pane.WaitForText(12, 26, "Cancel processing? (Y/N): "));
+  EXPECT_EQ(pane.TextAt(10, 26, 25), "User ctrl-break interrupt");
+  EXPECT_EQ(pane.CellAt(20, 7).background, 41);
+  EXPECT_EQ(pane.CellAt(60, 17).background, 41);
+  pane.SendKeys("n");
+  ASSERT_TRUE(pane.WaitFor([&] { return pane.Cells() == before; }, 10));
+  pane.SendKeys("C-c");
+  ASSERT_TRUE(pane.WaitForText(12, 26, "Cancel processing? (Y/N): "));
+  pane.SendKeys("y");
+  ASSERT_EQ(WaitForExitCode(folder.path()), 251);
+  for (const std::string& line : pane.Lines()) EXPECT_EQ(line, "");
+  for (int line : {1, 12, 24}) EXPECT_EQ(pane.CellAt(80, line).background, 40) << line;
+  ExpectTerminalRestored(pane, folder.path());
+}
+
+// A window resized while a run waits at the pause question.
+TEST_F(TerminalUse, AWindowThatGrowsGetsThePanelsPaintedAgain) {
+  std::unique_ptr<TerminalPane> run = StartPausedRun();
+  ASSERT_TRUE(run->started());
+  TerminalPane& pane = *run;
+  ASSERT_TRUE(pane.WaitForText(21, 6, kPauseQuestion));
+  const std::string raw = folder / "raw.txt";
+  pane.RecordOutput(raw);
+  pane.Resize(100, 30);
+  ASSERT_TRUE(pane.WaitFor([&] { return ReadFile(raw).find("Kolverta v1.1") != std::string::npos; }, 10));
+  ASSERT_TRUE(pane.WaitForText(21, 6, kPauseQuestion, 10));
+  EXPECT_EQ(pane.TextAt(2, 6, 13), "Kolverta v1.1");
+  EXPECT_EQ(pane.TextAt(13, 29, 20), "Status:       Paused");
+  EXPECT_EQ(pane.CellAt(5, 3).background, 47);
+  EXPECT_EQ(pane.CellAt(76, 3).background, 49);
+  PaneCursor cursor = CursorOf(pane);
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.x, 30);
+  EXPECT_EQ(cursor.y, 20);
+  pane.SendKeys("n");
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
+  EXPECT_EQ(pane.TextAt(22, 5, 28), "in.WK1 successfully created.");
+  ExpectSmallRunWorksheet(folder, 3000);
+  ExpectTerminalRestored(pane, folder.path());
+}
+
+TEST_F(TerminalUse, AWindowThatShrinksGetsTheQuestionAgainInPlainText) {
+  std::unique_ptr<TerminalPane> run = StartPausedRun();
+  ASSERT_TRUE(run->started());
+  TerminalPane& pane = *run;
+  ASSERT_TRUE(pane.WaitForText(21, 6, kPauseQuestion));
+  pane.Resize(60, 20);
+  ASSERT_TRUE(pane.WaitFor([&] { return LineOf(pane, "Cancel processing? (Y/N)") > 0; }, 10));
+  int asked = LineOf(pane, "Cancel processing? (Y/N)");
+  PaneCursor cursor = CursorOf(pane);
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.x, 25);
+  EXPECT_EQ(cursor.y, asked - 1);
+  PaneCell at = pane.CellAt(1, asked);
+  EXPECT_EQ(at.foreground, 39);
+  EXPECT_EQ(at.background, 49);
+  pane.SendKeys("n");
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
+  int answered = LineOf(pane, "Cancel processing? (Y/N) n");
+  ASSERT_GT(answered, 0);
+  ASSERT_LT(answered, 20);
+  EXPECT_EQ(pane.Lines()[answered], "in.WK1 successfully created.");
+  ExpectSmallRunWorksheet(folder, 3000);
+  ExpectTerminalRestored(pane, folder.path());
+}
+
+// A run in plain text stays so when its window grows.
+TEST_F(TerminalUse, APlainRunStaysPlainWhenItsWindowGrows) {
+  std::unique_ptr<TerminalPane> run = StartPausedRun(60, 20);
+  ASSERT_TRUE(run->started());
+  TerminalPane& pane = *run;
+  ASSERT_TRUE(pane.WaitFor([&] { return LineOf(pane, "Cancel processing? (Y/N)") > 0; }, 10));
+  const std::string raw = folder / "raw.txt";
+  pane.RecordOutput(raw);
+  pane.Resize(100, 30);
+  pane.SendKeys("n");
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
+  ASSERT_TRUE(pane.WaitFor([&] { return ReadFile(raw).find("successfully created.\r\n") != std::string::npos; }, 10));
+  EXPECT_EQ(ReadFile(raw).find('\x1b'), std::string::npos) << ReadFile(raw);
+  EXPECT_TRUE(PaneHolds(pane, "Cancel processing? (Y/N) n"));
+  ExpectSmallRunWorksheet(folder, 3000);
+  ExpectTerminalRestored(pane, folder.path());
 }
 
 }  // namespace

@@ -181,9 +181,20 @@ int WaitForExitCode(const std::string& folder, double seconds) {
   return recorded.rfind("EXIT=", 0) == 0 ? std::atoi(recorded.c_str() + 5) : -1;
 }
 
+std::string WithoutWindowSize(std::string settings) {
+  for (const char* field : {"rows ", "columns "}) {
+    std::size_t at = settings.find(field);
+    if (at == std::string::npos) continue;
+    std::size_t end = settings.find("; ", at);
+    settings.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+  }
+  return settings;
+}
+
 void ExpectTerminalRestored(const TerminalPane& pane, const std::string& folder) {
   std::string settings = ReadFile(folder + "/stty.txt");
-  EXPECT_EQ(settings, ReadFile(folder + "/stty-before.txt")) << "the settings after the run";
+  EXPECT_EQ(WithoutWindowSize(settings), WithoutWindowSize(ReadFile(folder + "/stty-before.txt")))
+      << "the settings after the run";
   EXPECT_NE(settings.find(" icanon"), std::string::npos) << settings;
   EXPECT_NE(settings.find(" echo "), std::string::npos) << settings;
   EXPECT_EQ(settings.find("-icanon"), std::string::npos) << settings;

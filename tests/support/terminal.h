@@ -116,6 +116,10 @@ void TypeAhead(const TerminalPane& pane, const std::string& folder, const std::s
 // -1 when none was recorded in time.
 int WaitForExitCode(const std::string& folder, double seconds = 30);
 
+// The settings of stty -a without the window's size, which is no setting of
+// the program's to restore.
+std::string WithoutWindowSize(std::string settings);
+
 // Expects the terminal usable again after a ProgramScript's run: its
 // settings the same as before the run, line editing and echo back, the
 // cursor visible.
