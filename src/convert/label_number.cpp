@@ -24,6 +24,45 @@ std::uint8_t NumberFormatByte(std::int16_t decimals) {
   return static_cast<std::uint8_t>(0x80 | options.numberFormat | (decimals & 0x0F));
 }
 
+// Writes the value read from a number field. Without a full stop in the text
+// the decimal places are implied: one division by ten per place, each
+// quotient rounded before the next (not the same as one division by a power
+// of ten).
+inline void WriteNumberValue(Wk1Output& out, std::uint8_t format, double value, bool hasPoint,
+                             std::int16_t decimals, std::int16_t row, std::int16_t column) {
+  if (!hasPoint) {
+    for (std::int16_t place = 0; place < decimals; ++place) value /= 10.0;
+  }
+  WriteNumberRecord(out, format, column, row, value);
+}
+
+// Reads the text with the general reader, from the working copy: blank,
+// a number that takes the whole text, or anything else, which is invalid.
+PlainReading ReadCopiedNumber(char* copy, std::string_view text, double& value, bool& hasPoint) {
+  const std::size_t length = text.size();
+  std::memcpy(copy, text.data(), length);
+  copy[length] = '\0';
+  if (IsBlankField(std::string_view(copy, length))) return PlainReading::kBlank;
+  hasPoint = std::find(copy, copy + length, '.') != copy + length;
+  if (ReadDecimalNumber(copy, length, value) != length) return PlainReading::kOther;
+  return PlainReading::kNumber;
+}
+
+// A text that is not wholly a number: the message, then the end of the run
+// or an error cell.
+void RejectNumber(Wk1Output& out, std::uint8_t format, std::int16_t row, std::int16_t column) {
+  if (options.verbose) {
+    ShowStatusWord("Error - Data");
+    WriteMessage("\nInvalid number in field ");
+    WriteMessageNumber(static_cast<std::int16_t>(column + 1));
+  }
+  if (options.stopOnInvalid) {
+    AbortOutput(out);
+    ExitProcess(kExitInvalidData);
+  }
+  WriteErrorCell(out, row, column, format);
+}
+
 [[noreturn]] void FailNumberMemory(Wk1Output& out) {
   if (options.verbose) {
     ShowStatusWord("Error - Memory");
@@ -46,35 +85,16 @@ void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width,
   char* copy = static_cast<char*>(AllocateMemory(capacity + 1));
   if (copy == nullptr) FailNumberMemory(out);
   text = UpToWidth(text, width);
-  const std::size_t length = text.size();
-  std::memcpy(copy, text.data(), length);
-  copy[length] = '\0';
-
-  if (IsBlankField(std::string_view(copy, length))) {
-    ReleaseMemory(copy);
-    return;
-  }
-  const bool hasPoint = std::find(copy, copy + length, '.') != copy + length;
   double value = 0;
-  if (ReadDecimalNumber(copy, length, value) != length) {
-    ReleaseMemory(copy);
-    if (options.verbose) {
-      ShowStatusWord("Error - Data");
-      WriteMessage("\nInvalid number in field ");
-      WriteMessageNumber(static_cast<std::int16_t>(column + 1));
-    }
-    if (options.stopOnInvalid) {
-      AbortOutput(out);
-      ExitProcess(kExitInvalidData);
-    }
-    WriteErrorCell(out, row, column, format);
-    return;
-  }
-  // Implied decimals: one division by ten per place, each quotient rounded
-  // before the next (not the same as one division by a power of ten).
-  if (!hasPoint) {
-    for (std::int16_t place = 0; place < decimals; ++place) value /= 10.0;
-  }
+  bool hasPoint = false;
+  // The common forms are read straight from the field's text; the working
+  // copy serves the general reader, which takes every other text.
+  PlainReading reading = ReadPlainDecimal(text.data(), text.size(), value, hasPoint);
+  if (reading == PlainReading::kOther) reading = ReadCopiedNumber(copy, text, value, hasPoint);
   ReleaseMemory(copy);
-  WriteNumberRecord(out, format, column, row, value);
+  switch (reading) {
+    case PlainReading::kBlank: return;
+    case PlainReading::kNumber: WriteNumberValue(out, format, value, hasPoint, decimals, row, column); return;
+    case PlainReading::kOther: RejectNumber(out, format, row, column); return;
+  }
 }

@@ -2,8 +2,10 @@
 
 #include "run/characters.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <system_error>
@@ -131,4 +133,203 @@ std::size_t ReadDecimalNumber(const char* text, std::size_t length, double& valu
   }
   value = negative ? -magnitude : magnitude;
   return consumed;
+}
+
+namespace {
+
+// ---- The plain reader: sixteen characters at a time ----
+//
+// A text of up to 16 characters is held in two words, right-aligned: its
+// last character is the highest byte of `high`, and the bytes before its
+// first character are padding. Each byte is classified in parallel; the
+// classes become masks of 16 bits, bit i for byte i (the lowest byte of
+// `low` is byte 0).
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// The word of the four characters at `at`, the first in the lowest byte.
+inline std::uint64_t LoadFour(const char* at) {
+  std::uint32_t word;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native != std::endian::little) {
+    word = (word >> 24) | ((word >> 8) & 0xFF00) | ((word << 8) & 0xFF0000) | (word << 24);
+  }
+  return word;
+}
+
+inline std::uint64_t LoadEight(const char* at) {
+  return LoadFour(at) | LoadFour(at + 4) << 32;
+}
+
+// The `length` characters at `at` (1 to 8), the first in the lowest byte,
+// zeros above; nothing after them is read. Where two loads overlap they hold
+// the same bytes, so or-ing them changes nothing.
+inline std::uint64_t LoadUpToEight(const char* at, std::size_t length) {
+  if (length >= 4) return LoadFour(at) | LoadFour(at + length - 4) << (8 * (length - 4));
+  const auto byte = [at](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(at[i])}; };
+  return byte(0) | byte(length / 2) << (8 * (length / 2)) | byte(length - 1) << (8 * (length - 1));
+}
+
+// The high bit of every byte of `word` (no byte above 0x7F) that equals `c`.
+inline std::uint64_t BytesEqual(std::uint64_t word, unsigned char c) {
+  return ~((word ^ (kEachByte * c)) + kEachByte * 0x7F) & kHighBits;
+}
+
+// The high bit of every byte of `word` (no byte above 0x7F) that is a digit.
+inline std::uint64_t DigitBytes(std::uint64_t word) {
+  return (word + kEachByte * (0x80 - '0')) & ~(word + kEachByte * (0x80 - '9' - 1)) & kHighBits;
+}
+
+// A byte mask, 0xFF for every byte whose high bit is set in `highBits`.
+inline std::uint64_t ByteMask(std::uint64_t highBits) {
+  return (highBits >> 7) * 0xFF;
+}
+
+// The high bits of the bytes of the word that holds bytes `base` to `base`
+// + 7 of the sixteen, for the bytes from byte `n` on.
+inline std::uint64_t BytesFrom(unsigned n, unsigned base) {
+  if (n <= base) return kHighBits;
+  if (n >= base + 8) return 0;
+  return kHighBits & (~std::uint64_t{0} << (8 * (n - base)));
+}
+
+// The first byte of the sixteen whose high bit is set, 16 when none is.
+inline unsigned FirstByte(std::uint64_t low, std::uint64_t high) {
+  if (low != 0) return static_cast<unsigned>(std::countr_zero(low)) >> 3;
+  if (high != 0) return 8 + (static_cast<unsigned>(std::countr_zero(high)) >> 3);
+  return 16;
+}
+
+// The bytes of `word` before byte `n` (0 to 7) moved up by one byte over
+// byte `n`; the bytes after it stay.
+inline std::uint64_t CloseUpBefore(std::uint64_t word, unsigned n) {
+  const std::uint64_t after = ~std::uint64_t{0} << (8 * n) << 8;
+  const std::uint64_t before = n == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * n);
+  return (word & before) << 8 | (word & after);
+}
+
+// The value of eight digit values, one a byte, the first in the lowest byte.
+inline std::uint64_t EightDigits(std::uint64_t digits) {
+  digits = digits * 10 + (digits >> 8);
+  return ((digits & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
+          ((digits >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >> 32;
+}
+
+// Reads the sixteen bytes (`low` all padding when kShort) of a text of
+// `length` characters at `text`.
+template <bool kShort>
+inline PlainReading ReadPlainWords(const char* text, std::size_t length, std::uint64_t low,
+                                   std::uint64_t high, double& value, bool& hasPoint) {
+  if ((low | high) & kHighBits) return PlainReading::kOther;
+  const auto padding = static_cast<unsigned>(16 - length);
+  const auto character = [&](unsigned byte) { return text[byte - padding]; };
+
+  // The blanks before the number, padding included.
+  std::uint64_t notBlankLow = 0;
+  if constexpr (!kShort) notBlankLow = ~BytesEqual(low, ' ') & BytesFrom(padding, 0);
+  const std::uint64_t notBlankHigh = ~BytesEqual(high, ' ') & BytesFrom(padding, 8);
+  const unsigned lead = FirstByte(notBlankLow, notBlankHigh);
+  if (lead == 16) return PlainReading::kBlank;
+
+  // The sign, then only digits and at most one full stop.
+  const char first = character(lead);
+  const unsigned start = lead + (first == '-' || first == '+' ? 1 : 0);
+  std::uint64_t digitsLow = 0;
+  std::uint64_t otherLow = 0;
+  if constexpr (!kShort) {
+    digitsLow = DigitBytes(low) & BytesFrom(start, 0);
+    otherLow = ~digitsLow & BytesFrom(start, 0);
+  }
+  const std::uint64_t digitsHigh = DigitBytes(high) & BytesFrom(start, 8);
+  std::uint64_t otherHigh = ~digitsHigh & BytesFrom(start, 8);
+  unsigned point = 16;
+  if ((otherLow | otherHigh) != 0) {
+    point = FirstByte(otherLow, otherHigh);
+    if (point < 8) {
+      otherLow &= otherLow - 1;
+    } else {
+      otherHigh &= otherHigh - 1;
+    }
+    if ((otherLow | otherHigh) != 0 || character(point) != '.') return PlainReading::kOther;
+  }
+  // At most 15 digits: they and their value are exact, and so is the power
+  // of ten that the digits after the full stop divide by, so that one
+  // division rounds the value as ReadDecimalNumber rounds it.
+  const int count = 16 - static_cast<int>(start) - (point < 16 ? 1 : 0);
+  if (count < 1 || count > kExactDigits) return PlainReading::kOther;
+
+  // The digit values, everything else zero, and the full stop taken out by
+  // moving the bytes before it up by one.
+  std::uint64_t valuesHigh = high & 0x0F0F0F0F0F0F0F0F & ByteMask(digitsHigh);
+  std::uint64_t valuesLow = 0;
+  if constexpr (!kShort) valuesLow = low & 0x0F0F0F0F0F0F0F0F & ByteMask(digitsLow);
+  int fractionDigits = 0;
+  if (point < 16) {
+    fractionDigits = 15 - static_cast<int>(point);
+    if (point >= 8) {
+      valuesHigh = CloseUpBefore(valuesHigh, point - 8) | valuesLow >> 56;
+      valuesLow <<= 8;
+    } else {
+      valuesLow = CloseUpBefore(valuesLow, point);
+    }
+  }
+  std::uint64_t whole = EightDigits(valuesHigh);
+  if constexpr (!kShort) whole += EightDigits(valuesLow) * 100000000;
+  double magnitude = static_cast<double>(whole);
+  if (fractionDigits > 0) magnitude /= kPowersOfTen[fractionDigits];
+  value = first == '-' ? -magnitude : magnitude;
+  hasPoint = point < 16;
+  return PlainReading::kNumber;
+}
+
+PlainReading ReadShortPlainDecimal(const char* text, std::size_t length, double& value,
+                                   bool& hasPoint) {
+  if (length == 0) return PlainReading::kBlank;
+  if (length <= 8) {
+    const std::uint64_t high = LoadUpToEight(text, length) << (8 * (8 - length));
+    return ReadPlainWords<true>(text, length, 0, high, value, hasPoint);
+  }
+  const std::uint64_t high = LoadEight(text + length - 8);
+  const std::uint64_t low = LoadUpToEight(text, length - 8) << (8 * (16 - length));
+  return ReadPlainWords<false>(text, length, low, high, value, hasPoint);
+}
+
+// The same for a longer text, one character at a time.
+PlainReading ReadLongPlainDecimal(const char* text, std::size_t length, double& value,
+                                  bool& hasPoint) {
+  const char* at = text;
+  const char* const end = text + length;
+  while (at < end && *at == ' ') ++at;
+  if (at == end) return PlainReading::kBlank;
+  const bool negative = *at == '-';
+  if (*at == '-' || *at == '+') ++at;
+  const char* const digitsStart = at;
+  const char* point = nullptr;
+  std::uint64_t digits = 0;
+  for (; at < end; ++at) {
+    const unsigned digit = static_cast<unsigned char>(*at) - '0';
+    if (digit <= 9) {
+      digits = digits * 10 + digit;
+    } else if (*at == '.' && point == nullptr) {
+      point = at;
+    } else {
+      return PlainReading::kOther;
+    }
+  }
+  const std::int64_t count = (end - digitsStart) - (point != nullptr ? 1 : 0);
+  if (count == 0 || count > kExactDigits) return PlainReading::kOther;
+  const auto fractionDigits = point != nullptr ? end - point - 1 : 0;
+  double magnitude = static_cast<double>(digits);
+  if (fractionDigits > 0) magnitude /= kPowersOfTen[fractionDigits];
+  value = negative ? -magnitude : magnitude;
+  hasPoint = point != nullptr;
+  return PlainReading::kNumber;
+}
+
+}  // namespace
+
+PlainReading ReadPlainDecimal(const char* text, std::size_t length, double& value, bool& hasPoint) {
+  if (length <= 16) return ReadShortPlainDecimal(text, length, value, hasPoint);
+  return ReadLongPlainDecimal(text, length, value, hasPoint);
 }

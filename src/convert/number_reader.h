@@ -10,3 +10,18 @@
 // characters the number took, 0 when there is none; the value goes to
 // `value`.
 std::size_t ReadDecimalNumber(const char* text, std::size_t length, double& value);
+
+// What the plain reader made of a text.
+enum class PlainReading : unsigned char {
+  kBlank,   // only blanks, or nothing
+  kNumber,  // a plain decimal, read whole
+  kOther,   // anything else, for ReadDecimalNumber to decide
+};
+
+// Reads the common form of a number field in one pass: blanks, an optional
+// sign, then up to 15 digits with at most one full stop among them and
+// nothing after. Such a text gives the value ReadDecimalNumber gives it, and
+// `hasPoint` tells whether it holds the full stop. Every other text (other
+// white space, an exponent, INF or NAN, more digits, a stray character, a
+// sign or a full stop without digits) is kOther and has not been read.
+PlainReading ReadPlainDecimal(const char* text, std::size_t length, double& value, bool& hasPoint);

@@ -1,17 +1,14 @@
 #include "convert/rows.h"
 
 #include "console/screen.h"
-#include "convert/date_time.h"
-#include "convert/label_number.h"
+#include "convert/fields.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
 #include "run/exit_codes.h"
-#include "run/leading_integer.h"
 #include "run/options.h"
 #include "run/report.h"
-#include "wk1/cells.h"
 
 #include <cctype>
 #include <cstring>
@@ -20,6 +17,7 @@
 namespace {
 
 TextFile inputFile;
+FieldPlan plan;
 constexpr int kLineFeed = 10;
 
 // Ends the pass on one of its own failures: message, status word, worksheet
@@ -33,49 +31,6 @@ constexpr int kLineFeed = 10;
   }
   AbortOutput(out);
   ExitProcess(errorlevel);
-}
-
-// The implied decimals of an N field: the number after its letter, read as
-// the layout reader read it when it checked the range 0 to 15.
-std::int16_t DecimalPlaces(const char* descriptor) {
-  return static_cast<std::int16_t>(LeadingInteger(descriptor + 1));
-}
-
-// Hands the field's text to the converter its descriptor names.
-void ConvertField(Wk1Output& out, const FieldSpec& field, std::string_view text,
-                  std::int16_t row) {
-  switch (field.descriptor[0]) {
-    case 'L':
-    case 'l': WriteLabelCell(out, text, field.length, row, field.column); break;
-    case 'N':
-    case 'n':
-      WriteNumberCell(out, text, field.length, DecimalPlaces(field.descriptor), row, field.column);
-      break;
-    case 'D':
-    case 'd': WriteDateCell(out, text, field.length, field.date, row, field.column); break;
-    case 'T':
-    case 't': WriteTimeCell(out, text, field.length, field.time, row, field.column); break;
-    default: break;
-  }
-}
-
-// Cuts the line into its fields. A field is reached when every field before
-// it lies wholly within the line; the first one that does not is still given
-// the part of it that does (possibly nothing), and the walk ends there.
-void ConvertFields(Wk1Output& out, const char* line, std::size_t length, const FieldSpec* fields,
-                   const FileTotals& totals, std::int16_t row) {
-  std::size_t start = 0;
-  for (int i = 0; i < totals.fieldCount; ++i) {
-    const FieldSpec& field = fields[i];
-    auto width = static_cast<std::size_t>(field.length);
-    if (field.include) {
-      std::size_t available = length - start;
-      ConvertField(out, field, std::string_view(line + start, width < available ? width : available),
-                   row);
-    }
-    if (start + width > length) return;
-    start += width;
-  }
 }
 
 // Offered after a key press: the run pauses and the user may cancel it.
@@ -112,6 +67,7 @@ void PauseDialog(Wk1Output& out) {
     FailConversion(out, "\nCan't open file ", inputName, "Error - File", kExitFileFault);
   }
 
+  PlanFields(plan, fields, totals);
   const auto firstRow = static_cast<std::int16_t>(titles ? 1 : 0);
   std::int16_t row = firstRow;
   std::int64_t shownLine = 1;
@@ -137,7 +93,7 @@ void PauseDialog(Wk1Output& out) {
       row = firstRow;
     }
     if (options.verbose) ShowCurrentRow(shownLine++);
-    ConvertFields(out, line, length, fields, totals, row);
+    ConvertLine(out, plan, line, length, row);
     ++row;
     if (options.verbose && KeyWaiting()) PauseDialog(out);
   }

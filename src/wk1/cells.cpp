@@ -8,11 +8,7 @@
 
 namespace {
 
-constexpr std::uint16_t kOpcodeNumber = 0x000E;
-constexpr std::uint16_t kOpcodeLabel = 0x000F;
 constexpr std::uint16_t kOpcodeFormula = 0x0010;
-
-constexpr std::uint8_t kLabelFormat = 0xFF;  // protected, special, default
 
 // The opcode, the body length and the cell's format byte and address, which
 // every cell record begins with.
@@ -27,8 +23,8 @@ void WriteCellHeader(Wk1Output& out, std::uint16_t opcode, std::uint16_t length,
 
 }  // namespace
 
-void WriteLabelRecord(Wk1Output& out, std::int16_t column, std::int16_t row, char prefix,
-                      std::string_view text) {
+void PutLabelRecord(Wk1Output& out, std::int16_t column, std::int16_t row, char prefix,
+                    std::string_view text) {
   // The body: format, column, row, prefix, the text and its terminating 0.
   auto length = static_cast<std::uint16_t>(text.size() + 7);
   WriteCellHeader(out, kOpcodeLabel, length, kLabelFormat, column, row);
@@ -47,8 +43,8 @@ void WriteLabelCell(Wk1Output& out, std::string_view text, std::int16_t width, s
   WriteLabelRecord(out, column, row, options.labelPrefix, text.substr(0, length));
 }
 
-void WriteNumberRecord(Wk1Output& out, std::uint8_t format, std::int16_t column,
-                       std::int16_t row, double value) {
+void PutNumberRecord(Wk1Output& out, std::uint8_t format, std::int16_t column, std::int16_t row,
+                     double value) {
   WriteCellHeader(out, kOpcodeNumber, 13, format, column, row);
   // The double's bits, least significant byte first, whatever the host's order.
   auto bits = std::bit_cast<std::uint64_t>(value);

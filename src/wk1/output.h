@@ -75,6 +75,17 @@ inline void putWord(std::uint16_t value, Wk1Output& out) {
   putByte(static_cast<std::uint8_t>(value >> 8), out);
 }
 
+// Room in the buffer for a whole record of `size` bytes, written with
+// multi-byte stores: where it starts, or nullptr when the record would fill
+// the buffer. A record that fills the buffer goes out byte by byte instead,
+// so that the transfers, and the write whose failure test notices a failed
+// one, are exactly those of a stream written one byte at a time. The caller
+// writes the record there and adds `size` to `used`.
+inline Octet* RecordRoom(Wk1Output& out, std::size_t size) {
+  if (out.used + size >= out.capacity) [[unlikely]] return nullptr;
+  return out.buffer + out.used;
+}
+
 // Closes the worksheet and removes what was written of it, and of every
 // finished one that waits to be put in place; earlier worksheets of those
 // names stay as they were. Nothing is reported. Does nothing when there is

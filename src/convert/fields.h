@@ -1,0 +1,43 @@
+#pragma once
+// The fields of one input line cut out and converted into cells. A plan of
+// the included fields (where each starts, which converter takes it, its
+// decimal places) is made once from the layout; every line is then walked
+// by the plan instead of by the layout's descriptors.
+
+#include "run/totals.h"
+#include "layout/layout.h"
+#include "wk1/output.h"
+
+#include <cstddef>
+#include <cstdint>
+
+enum class FieldKind : std::uint8_t { kLabel, kNumber, kDate, kTime };
+
+// One included field.
+struct FieldStep {
+  std::size_t start = 0;       // offset of the field in the line
+  std::int16_t width = 0;      // the field's length
+  FieldKind kind = FieldKind::kLabel;
+  std::int16_t decimals = 0;   // implied decimal places of a number field
+  std::int16_t column = 0;
+  const FieldSpec* field = nullptr;  // the layout entry, for dates and times
+};
+
+struct FieldPlan {
+  const FieldSpec* fields = nullptr;  // the layout the plan was made from
+  int fieldCount = 0;
+  std::size_t wholeLength = 0;  // a line at least this long holds every included field whole
+  int stepCount = 0;
+  FieldStep steps[kMaxColumns];  // the included fields in layout order
+};
+
+// Makes the plan of the layout; the driver has refused more than kMaxColumns
+// included fields. Fields of a kind no converter takes get no step.
+void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& totals);
+
+// Converts the included fields of a line of `length` characters. A field is
+// reached when every field before it lies wholly within the line; the first
+// one that does not is still given the part of it that does (possibly
+// nothing), and the walk ends there.
+void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length,
+                 std::int16_t row);
