@@ -247,3 +247,100 @@ TEST(NumberReader, IgnoresTheDecimalCommaOfTheLocale) {
 }
 
 }  // namespace
+
+// ---- The plain reader ----
+
+struct PlainCase {
+  const char* text;
+  PlainReading reading;
+  double value;   // when read
+  bool hasPoint;  // when read
+};
+
+TEST(PlainNumberReader, ReadsTheCommonFormsAndLeavesTheRest) {
+  const PlainCase cases[] = {
+      {"", PlainReading::kBlank, 0, false},
+      {"        ", PlainReading::kBlank, 0, false},
+      {"  123", PlainReading::kNumber, 123, false},
+      {"-0012", PlainReading::kNumber, -12, false},
+      {"+7", PlainReading::kNumber, 7, false},
+      {" 1.5", PlainReading::kNumber, 1.5, true},
+      {"5.", PlainReading::kNumber, 5, true},
+      {"-.25", PlainReading::kNumber, -0.25, true},
+      {"          12.345", PlainReading::kNumber, 12.345, true},       // 16 characters
+      {"-12345678.1234567", PlainReading::kNumber, -12345678.1234567, true},  // 17: one at a time
+      {"123456789012345", PlainReading::kNumber, 123456789012345, false},
+      {"1234567890123456", PlainReading::kOther, 0, false},  // 16 digits
+      {"0.00000000000001", PlainReading::kNumber, 0.00000000000001, true},
+      {"123  ", PlainReading::kOther, 0, false},
+      {"\t12", PlainReading::kOther, 0, false},
+      {"1e3", PlainReading::kOther, 0, false},
+      {"+INF", PlainReading::kOther, 0, false},
+      {"1.2.3", PlainReading::kOther, 0, false},
+      {"12-3", PlainReading::kOther, 0, false},
+      {"- 1", PlainReading::kOther, 0, false},
+      {".", PlainReading::kOther, 0, false},
+      {"-", PlainReading::kOther, 0, false},
+      {"1 2", PlainReading::kOther, 0, false},
+      {"\xB1" "1", PlainReading::kOther, 0, false},
+  };
+  for (const PlainCase& test : cases) {
+    SCOPED_TRACE(test.text);
+    double value = 12345.0;
+    bool hasPoint = !test.hasPoint;
+    const std::string text = test.text;
+    EXPECT_EQ(ReadPlainDecimal(text.data(), text.size(), value, hasPoint), test.reading);
+    if (test.reading != PlainReading::kNumber) continue;
+    EXPECT_EQ(Bits(value), Bits(test.value));
+    EXPECT_EQ(hasPoint, test.hasPoint);
+  }
+}
+
+TEST(PlainNumberReader, LooksNoFurtherThanTheLengthGiven) {
+  double value = 0;
+  bool hasPoint = false;
+  EXPECT_EQ(ReadPlainDecimal("  42x", 4, value, hasPoint), PlainReading::kNumber);
+  EXPECT_EQ(value, 42);
+  EXPECT_EQ(ReadPlainDecimal("9.5e7", 3, value, hasPoint), PlainReading::kNumber);
+  EXPECT_EQ(value, 9.5);
+}
+
+// Whatever the plain reader reads, it reads as the general reader does, to
+// the bit; and it takes most plain texts itself.
+TEST(PlainNumberReader, AgreesWithTheGeneralReader) {
+  std::mt19937_64 random(1717);
+  auto below = [&](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
+  const std::string characters = "0123456789          ..+-eE\t";
+  int read = 0;
+  const int total = 200000;
+  for (int i = 0; i < total; ++i) {
+    std::string text;
+    const int length = below(24);
+    if (below(2)) {
+      // Mostly plain: blanks, a sign, digits and perhaps a full stop.
+      const int blanks = below(length + 1);
+      text.assign(static_cast<std::size_t>(blanks), ' ');
+      if (below(3) == 0) text += below(2) ? '-' : '+';
+      const int point = below(3) == 0 ? -1 : blanks + below(length - blanks + 1);
+      while (static_cast<int>(text.size()) < length) {
+        text += static_cast<int>(text.size()) == point ? '.' : static_cast<char>('0' + below(10));
+      }
+    } else {
+      for (int c = 0; c < length; ++c) text += characters[static_cast<std::size_t>(below(static_cast<int>(characters.size())))];
+    }
+    SCOPED_TRACE(text);
+    double value = 0;
+    bool hasPoint = false;
+    const PlainReading reading = ReadPlainDecimal(text.data(), text.size(), value, hasPoint);
+    if (reading == PlainReading::kBlank) {
+      ASSERT_EQ(text.find_first_not_of(' '), std::string::npos);
+    } else if (reading == PlainReading::kNumber) {
+      ++read;
+      Reading general = Read(text);
+      ASSERT_EQ(general.consumed, text.size());
+      ASSERT_EQ(Bits(value), Bits(general.value));
+      ASSERT_EQ(hasPoint, text.find('.') != std::string::npos);
+    }
+  }
+  EXPECT_GT(read, total / 4);
+}

@@ -1,0 +1,341 @@
+// The program's conversion against the plain reference conversion kept in
+// tests/reference (the layout's descriptors read for every field, a heap copy
+// of every number read by the general number reader, every record written
+// byte by byte), built into a program of its own: the shipped example and a
+// few hundred generated layouts, inputs and switches, run through both,
+// give the same exit code, the same output and the same files byte for
+// byte. The generator is seeded, so every run checks the same cases.
+
+#include "support/run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// One run of both programs.
+struct Case {
+  std::string name;
+  std::string layout;
+  std::string input;
+  std::vector<std::string> switches;
+};
+
+// A seeded generator whose draws are the same on every platform (the
+// standard distributions are not).
+class Draw {
+ public:
+  explicit Draw(std::uint32_t seed) : engine_(seed) {}
+  // A number from 0 to n - 1.
+  int Below(int n) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(n)); }
+  int Between(int low, int high) { return low + Below(high - low + 1); }
+  bool Chance(int percent) { return Below(100) < percent; }
+  template <typename T>
+  const T& Pick(const std::vector<T>& from) { return from[static_cast<std::size_t>(Below(static_cast<int>(from.size())))]; }
+  std::string Digits(int count) {
+    std::string digits;
+    for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + Below(10));
+    return digits;
+  }
+  char Character(const std::string& from) { return from[static_cast<std::size_t>(Below(static_cast<int>(from.size())))]; }
+
+ private:
+  std::mt19937 engine_;
+};
+
+// Characters that mean something to one of the readers, and some that do not.
+const std::string kAnyCharacter = " 0123456789+-.eEaApPmMINFx,\t\xE9/:";
+
+std::string Fit(std::string text, int width, bool right) {
+  if (static_cast<int>(text.size()) >= width) return text.substr(0, static_cast<std::size_t>(width));
+  std::string blanks(static_cast<std::size_t>(width) - text.size(), ' ');
+  return right ? blanks + text : text + blanks;
+}
+
+std::string Garbage(Draw& draw, int width) {
+  std::string text;
+  for (int i = 0; i < width; ++i) text += draw.Character(kAnyCharacter);
+  return text;
+}
+
+std::string NumberText(Draw& draw, int width) {
+  std::string sign = draw.Pick<std::string>({"", "", "", "-", "+"});
+  switch (draw.Below(12)) {
+    case 0: return std::string(static_cast<std::size_t>(width), ' ');
+    case 1: return Garbage(draw, width);
+    case 2:  // around the fifteen digits of the plain reader
+      return Fit(sign + draw.Digits(draw.Between(13, 18)), width, true);
+    case 3: {
+      std::string digits = draw.Digits(draw.Between(1, 16));
+      std::size_t point = static_cast<std::size_t>(draw.Below(static_cast<int>(digits.size()) + 1));
+      return Fit(sign + digits.substr(0, point) + "." + digits.substr(point), width, true);
+    }
+    case 4:
+      return Fit(sign + draw.Digits(draw.Between(1, 4)) + draw.Pick<std::string>({"e", "E", "e-", "E+"}) +
+                     draw.Digits(draw.Below(4)),
+                 width, true);
+    case 5:
+      return Fit(draw.Pick<std::string>({"+INF", "-INF", "INF", "+NAN", "-NAN", "inf", "+inf", ".", "-", "+.",
+                                         "1.2.3", "1,234", "12-3", "\t12", "1 2", "0x1F", "--1", "1e400",
+                                         "-1e-400", "0000000000000000000012", ".000000000000000001"}),
+                 width, true);
+    case 6: return Fit(sign + draw.Digits(draw.Between(1, 6)), width, false);  // blanks after
+    default: {
+      std::string digits = draw.Digits(draw.Between(1, std::min(width, 9)));
+      if (draw.Chance(40)) {
+        std::size_t point = static_cast<std::size_t>(draw.Below(static_cast<int>(digits.size()) + 1));
+        digits = digits.substr(0, point) + "." + digits.substr(point);
+      }
+      return Fit(sign + digits, width, true);
+    }
+  }
+}
+
+// A digit group of a date or time: mostly in range, sometimes not a number
+// at all.
+std::string GroupText(Draw& draw, int size, int low, int high) {
+  switch (draw.Below(10)) {
+    case 0: return std::string(static_cast<std::size_t>(size), '0');
+    case 1: return Fit(draw.Pick<std::string>({"ab", " 5", "-1", "+3", "9x", "  ", "\t7", "1900", "0000", "2099"}), size, false);
+    case 2: return draw.Digits(size);
+    default: {
+      std::string digits = std::to_string(draw.Between(low, high));
+      return std::string(static_cast<std::size_t>(size) - std::min<std::size_t>(digits.size(), size), '0') + digits;
+    }
+  }
+}
+
+// A date or time pattern and a text for it; `letters` are the pattern's
+// group letters with their ranges.
+struct PatternPart {
+  std::string letters;  // as written in the layout
+  int size;             // characters in the field
+  int low;
+  int high;             // range of a valid group; size 1 parts are literal characters
+};
+
+std::string PatternText(Draw& draw, const std::vector<PatternPart>& parts) {
+  std::string text;
+  for (const PatternPart& part : parts) {
+    if (part.letters == "am" || part.letters == "pm") {
+      text += Fit(draw.Pick<std::string>({"am", "pm", "AM", "PM", "Pm", "pM", "  ", "xx"}), 2, false);
+    } else if (part.high == 0) {
+      text += draw.Chance(85) ? part.letters : std::string(1, draw.Character(kAnyCharacter));
+    } else {
+      text += GroupText(draw, part.size, part.low, part.high);
+    }
+  }
+  return text;
+}
+
+struct Field {
+  std::string descriptor;
+  int width;
+  std::vector<PatternPart> parts;  // dates and times
+};
+
+Field DateField(Draw& draw) {
+  std::vector<std::vector<std::string>> shapes = {
+      {"m", "/", "d", "/", "y"}, {"d", ".", "m", ".", "yy"}, {"d", "/", "m"}, {"m", "-", "y"},
+      {"m", "-", "yy"}, {"yy", "m", "d"}, {"d", "m", "y"}, {"y", " ", "m", " ", "d"}, {"m", "d"}};
+  Field field;
+  field.descriptor = draw.Chance(50) ? "D" : "d";
+  for (const std::string& letter : draw.Pick(shapes)) {
+    PatternPart part{letter, 1, 0, 0};
+    if (letter == "d") part = {letter, 2, 1, 31};
+    if (letter == "m") part = {letter, 2, 1, 12};
+    if (letter == "y") part = {letter, 2, 0, 99};
+    if (letter == "yy") part = {letter, 4, 1850, 2110};
+    field.parts.push_back(part);
+    field.descriptor += letter;
+  }
+  return field;
+}
+
+Field TimeField(Draw& draw) {
+  std::vector<std::vector<std::string>> shapes = {
+      {"h", ":", "m", ":", "s"}, {"h", ":", "m", " ", "am"}, {"h", " ", "pm"}, {"h", ":", "m"},
+      {"h", "m", "s"}, {"h", ":", "m", ":", "s", " ", "am"}, {"h"}};
+  Field field;
+  field.descriptor = draw.Chance(50) ? "T" : "t";
+  for (const std::string& letter : draw.Pick(shapes)) {
+    PatternPart part{letter, 1, 0, 0};
+    if (letter == "h") part = {letter, 2, 0, 23};
+    if (letter == "m") part = {letter, 2, 0, 59};
+    if (letter == "s") part = {letter, 2, 0, 59};
+    if (letter == "am" || letter == "pm") part = {letter, 2, 0, 0};
+    field.parts.push_back(part);
+    field.descriptor += letter;
+  }
+  return field;
+}
+
+int PatternWidth(const Field& field) {
+  int width = 0;
+  for (const PatternPart& part : field.parts) width += part.size;
+  return width;
+}
+
+std::string FieldText(Draw& draw, const Field& field) {
+  switch (field.descriptor[0]) {
+    case 'L':
+    case 'l':
+      if (draw.Chance(10)) return std::string(static_cast<std::size_t>(field.width), ' ');
+      return Fit(Garbage(draw, draw.Between(0, field.width)), field.width, draw.Chance(30));
+    case 'N':
+    case 'n': return NumberText(draw, field.width);
+    default:
+      if (draw.Chance(8)) return std::string(static_cast<std::size_t>(field.width), ' ');
+      if (draw.Chance(5)) return Garbage(draw, field.width);
+      return Fit(PatternText(draw, field.parts), field.width, false);
+  }
+}
+
+Case Generate(Draw& draw, int number, int maxFields, int maxLines) {
+  Case made;
+  made.name = "generated " + std::to_string(number);
+  std::vector<Field> fields;
+  const int fieldCount = draw.Between(1, maxFields);
+  const bool ordered = draw.Chance(20);
+  for (int i = 0; i < fieldCount; ++i) {
+    Field field;
+    switch (draw.Below(4)) {
+      case 0:
+        field.descriptor = draw.Chance(50) ? "L" : "l";
+        field.width = draw.Chance(5) ? draw.Between(17, 240) : draw.Between(1, 16);
+        break;
+      case 1:
+        field.descriptor = std::string(draw.Chance(50) ? "N" : "n") +
+                           (draw.Chance(30) ? "" : std::to_string(draw.Between(0, 15)));
+        field.width = draw.Chance(10) ? draw.Between(17, 40) : draw.Between(1, 16);
+        break;
+      case 2:
+        field = DateField(draw);
+        field.width = PatternWidth(field);
+        break;
+      default:
+        field = TimeField(draw);
+        field.width = PatternWidth(field);
+        break;
+    }
+    const bool included = !draw.Chance(15) || i == 0;
+    made.layout += "F" + std::to_string(i) + "," + std::to_string(field.width) + "," + field.descriptor;
+    if (ordered || !included) made.layout += included ? ",Y" : ",N";
+    if (ordered && included) made.layout += "," + std::to_string(fieldCount - i);
+    made.layout += "\n";
+    fields.push_back(field);
+  }
+
+  int recordLength = 0;
+  for (const Field& field : fields) recordLength += field.width;
+  const int lines = draw.Chance(5) ? 0 : draw.Between(1, maxLines);
+  for (int line = 0; line < lines; ++line) {
+    std::string text;
+    for (const Field& field : fields) text += FieldText(draw, field);
+    if (draw.Chance(10)) text.resize(static_cast<std::size_t>(draw.Below(recordLength + 1)));  // short
+    if (draw.Chance(2)) text += draw.Character(kAnyCharacter);  // one too long
+    if (draw.Chance(2)) text.insert(static_cast<std::size_t>(draw.Below(static_cast<int>(text.size()) + 1)), "\r");
+    if (draw.Chance(1)) text.insert(static_cast<std::size_t>(draw.Below(static_cast<int>(text.size()) + 1)), 1, '\0');
+    if (draw.Chance(1) && lines > 3) text += '\x1A';
+    made.input += text;
+    if (line + 1 < lines || draw.Chance(70)) made.input += "\n";
+  }
+
+  if (draw.Chance(70)) made.switches.push_back("/v-");
+  if (draw.Chance(30)) made.switches.push_back("/t-");
+  if (draw.Chance(20)) made.switches.push_back("/et");
+  if (draw.Chance(30)) made.switches.push_back(std::string("/fl") + draw.Character("lcr"));
+  if (draw.Chance(30)) made.switches.push_back(std::string("/fn") + draw.Character("fcps%"));
+  if (draw.Chance(30)) made.switches.push_back(std::string("/fd") + draw.Character("123"));
+  if (draw.Chance(30)) made.switches.push_back(std::string("/ft") + draw.Character("12"));
+  if (draw.Chance(20)) made.switches.push_back("/c" + std::to_string(draw.Between(0, 99)));
+  if (draw.Chance(20)) made.switches.push_back("/dd" + std::to_string(draw.Between(1, 28)));
+  if (draw.Chance(20)) made.switches.push_back("/dy" + std::to_string(draw.Between(0, 199)));
+  return made;
+}
+
+std::vector<Case> AllCases() {
+  std::vector<Case> cases;
+  const std::string layout = ReadFile(SourcePath("examples/sales.lay"));
+  const std::string input = ReadFile(SourcePath("examples/sales.txt"));
+  for (const std::vector<std::string>& switches :
+       std::vector<std::vector<std::string>>{{}, {"/v-"}, {"/t-", "/flr", "/fnc"}, {"/et"}, {"/fd3", "/ft2", "/c50"}}) {
+    cases.push_back({"example", layout, input, switches});
+  }
+  Draw draw(20250117);
+  int number = 0;
+  for (; number < 320; ++number) cases.push_back(Generate(draw, number, 12, 40));
+  // Wide layouts and long inputs: worksheets of several buffers, so that
+  // records meet the end of the buffer at every offset.
+  for (; number < 340; ++number) cases.push_back(Generate(draw, number, 60, 1500));
+  // Past the row limit.
+  Case many = Generate(draw, number, 3, 1);
+  many.name = "past the row limit";
+  many.input.clear();
+  for (int line = 0; line < 8300; ++line) many.input += std::to_string(line % 1000) + "\n";
+  many.layout = "Value,3,N\n";
+  cases.push_back(many);
+  return cases;
+}
+
+// What one program did with a case: its result and every file it left.
+struct Outcome {
+  RunResult result;
+  std::vector<std::string> files;
+  std::vector<std::string> contents;
+};
+
+Outcome RunCase(const std::string& program, const Case& test) {
+  TempFolder folder;
+  WriteFile(folder / "in.txt", test.input);
+  WriteFile(folder / "in.lay", test.layout);
+  std::vector<std::string> command = {program, "in.txt", "in.lay", "/wout"};
+  command.insert(command.end(), test.switches.begin(), test.switches.end());
+  Outcome outcome;
+  outcome.result = RunProgram(command, folder.path());
+  outcome.files = ListFolder(folder.path());
+  for (const std::string& name : outcome.files) outcome.contents.push_back(ReadFile(folder / name));
+  return outcome;
+}
+
+TEST(Differential, ConversionGivesTheBytesOfThePlainReference) {
+  const std::vector<Case> cases = AllCases();
+  std::vector<Outcome> ours(cases.size());
+  std::vector<Outcome> reference(cases.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < cases.size(); i = next++) {
+      ours[i] = RunCase(KOLVERTA_BINARY, cases[i]);
+      reference[i] = RunCase(KOLVERTA_REFERENCE_BINARY, cases[i]);
+    }
+  };
+  unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+  for (std::thread& thread : pool) thread.join();
+
+  int converted = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    std::string switches;
+    for (const std::string& s : cases[i].switches) switches += " " + s;
+    SCOPED_TRACE(cases[i].name + switches + "\nlayout:\n" + cases[i].layout);
+    EXPECT_EQ(ours[i].result.exitCode, reference[i].result.exitCode);
+    EXPECT_EQ(ours[i].result.output, reference[i].result.output);
+    EXPECT_EQ(ours[i].result.errors, reference[i].result.errors);
+    EXPECT_EQ(ours[i].files, reference[i].files);
+    EXPECT_TRUE(ours[i].contents == reference[i].contents) << "a file differs";
+    if (ours[i].result.exitCode == 0) ++converted;
+  }
+  // Most cases are converted to the end; the rest end on a fault of their
+  // data (an over-long line, an invalid field with /et).
+  EXPECT_GT(converted, static_cast<int>(cases.size()) / 2);
+}
+
+}  // namespace

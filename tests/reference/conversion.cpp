@@ -1,0 +1,372 @@
+// The plain way of converting the fields of a line, kept as the reference
+// that the program's own conversion is checked against: the layout's
+// descriptors read for every field, a heap copy of every number field read
+// by the general number reader, every record written field by field through
+// putWord and putByte. Built into the reference program in place of the
+// program's field plan, cell records, label and number cells and date and
+// time cells.
+
+#include "console/screen.h"
+#include "convert/date_time.h"
+#include "convert/fields.h"
+#include "convert/label_number.h"
+#include "convert/number_reader.h"
+#include "platform/memory.h"
+#include "platform/process.h"
+#include "run/characters.h"
+#include "run/exit_codes.h"
+#include "run/leading_integer.h"
+#include "run/options.h"
+#include "wk1/cells.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+// ---- Cell records ----
+
+namespace {
+
+constexpr std::uint16_t kOpcodeFormula = 0x0010;
+
+void WriteCellHeader(Wk1Output& out, std::uint16_t opcode, std::uint16_t length,
+                     std::uint8_t format, std::int16_t column, std::int16_t row) {
+  putWord(opcode, out);
+  putWord(length, out);
+  putByte(format, out);
+  putWord(static_cast<std::uint16_t>(column), out);
+  putWord(static_cast<std::uint16_t>(row), out);
+}
+
+}  // namespace
+
+void PutLabelRecord(Wk1Output& out, std::int16_t column, std::int16_t row, char prefix,
+                    std::string_view text) {
+  auto length = static_cast<std::uint16_t>(text.size() + 7);
+  WriteCellHeader(out, kOpcodeLabel, length, kLabelFormat, column, row);
+  putByte(static_cast<std::uint8_t>(prefix), out);
+  for (char character : text) putByte(static_cast<std::uint8_t>(character), out);
+  putByte(0, out);
+}
+
+void PutNumberRecord(Wk1Output& out, std::uint8_t format, std::int16_t column, std::int16_t row,
+                     double value) {
+  WriteCellHeader(out, kOpcodeNumber, 13, format, column, row);
+  auto bits = std::bit_cast<std::uint64_t>(value);
+  for (int i = 0; i < 8; ++i) putByte(static_cast<std::uint8_t>(bits >> (8 * i)), out);
+}
+
+void WriteErrorCell(Wk1Output& out, std::int16_t row, std::int16_t column, std::uint8_t format) {
+  WriteCellHeader(out, kOpcodeFormula, 17, format, column, row);
+  putWord(0, out);
+  putWord(0, out);
+  putWord(0, out);
+  putByte(0xF0, out);
+  putByte(0x7F, out);
+  putWord(2, out);
+  putByte(0x20, out);
+  putByte(0x03, out);
+}
+
+// ---- Label and number cells ----
+
+namespace {
+
+// The text up to the width; the caller has normally cut it already.
+std::string_view UpToWidth(std::string_view text, std::int16_t width) {
+  return text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
+}
+
+// The number cell's format byte: protected, the run's number format and the
+// field's decimal places.
+std::uint8_t NumberFormatByte(std::int16_t decimals) {
+  return static_cast<std::uint8_t>(0x80 | options.numberFormat | (decimals & 0x0F));
+}
+
+[[noreturn]] void FailNumberMemory(Wk1Output& out) {
+  if (options.verbose) {
+    ShowStatusWord("Error - Memory");
+    WriteMessage("\nMemory allocation error");
+  }
+  AbortOutput(out);
+  ExitProcess(kExitNoMemory);
+}
+
+}  // namespace
+
+bool IsBlankField(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+void WriteLabelCell(Wk1Output& out, std::string_view text, std::int16_t width, std::int16_t row,
+                    std::int16_t column) {
+  text = UpToWidth(text, width);
+  // Trailing blanks go; a text of blanks only keeps its first one.
+  std::size_t length = text.size();
+  while (length > 1 && text[length - 1] == ' ') --length;
+  PutLabelRecord(out, column, row, options.labelPrefix, text.substr(0, length));
+}
+
+void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width,
+                     std::int16_t decimals, std::int16_t row, std::int16_t column) {
+  const std::uint8_t format = NumberFormatByte(decimals);
+  const std::size_t capacity = static_cast<std::size_t>(std::max<std::int16_t>(width, 0));
+  char* copy = static_cast<char*>(AllocateMemory(capacity + 1));
+  if (copy == nullptr) FailNumberMemory(out);
+  text = UpToWidth(text, width);
+  const std::size_t length = text.size();
+  std::memcpy(copy, text.data(), length);
+  copy[length] = '\0';
+
+  if (IsBlankField(std::string_view(copy, length))) {
+    ReleaseMemory(copy);
+    return;
+  }
+  const bool hasPoint = std::find(copy, copy + length, '.') != copy + length;
+  double value = 0;
+  if (ReadDecimalNumber(copy, length, value) != length) {
+    ReleaseMemory(copy);
+    if (options.verbose) {
+      ShowStatusWord("Error - Data");
+      WriteMessage("\nInvalid number in field ");
+      WriteMessageNumber(static_cast<std::int16_t>(column + 1));
+    }
+    if (options.stopOnInvalid) {
+      AbortOutput(out);
+      ExitProcess(kExitInvalidData);
+    }
+    WriteErrorCell(out, row, column, format);
+    return;
+  }
+  // Implied decimals: one division by ten per place, each quotient rounded
+  // before the next (not the same as one division by a power of ten).
+  if (!hasPoint) {
+    for (std::int16_t place = 0; place < decimals; ++place) value /= 10.0;
+  }
+  ReleaseMemory(copy);
+  PutNumberRecord(out, format, column, row, value);
+}
+
+// ---- Date and time cells ----
+
+namespace {
+
+// Days before the first of each month in a year that is not a leap year.
+constexpr std::int32_t kDaysBeforeMonth[12] = {0,   31,  59,  90,  120, 151,
+                                               181, 212, 243, 273, 304, 334};
+
+// Years count from 1900; the worksheet's dates run to 2099.
+constexpr std::int16_t kLastYear = 199;
+
+// A digit group that is not simply two digits, read like a plain integer:
+// leading white space, one sign, digits up to the first other character; no
+// digits read as 0.
+std::int16_t ReadIrregularGroup(const char* at, const char* end) {
+  while (at < end && IsWhiteSpace(*at)) ++at;
+  bool negative = false;
+  if (at < end && (*at == '+' || *at == '-')) {
+    negative = *at == '-';
+    ++at;
+  }
+  int value = 0;
+  for (; at < end && IsDigit(*at); ++at) value = value * 10 + (*at - '0');
+  return static_cast<std::int16_t>(negative ? -value : value);
+}
+
+// The digit group of `size` characters at `position`. Characters beyond the
+// end of the text are absent, so a group near the end can be shorter or
+// empty.
+inline std::int16_t ReadGroup(std::string_view text, std::int16_t position, std::size_t size) {
+  const auto start = static_cast<std::size_t>(position);
+  if (position < 0 || start >= text.size()) return 0;
+  const char* at = text.data() + start;
+  const std::size_t available = std::min(size, text.size() - start);
+  if (available == 2 && IsDigit(at[0]) && IsDigit(at[1])) {
+    return static_cast<std::int16_t>((at[0] - '0') * 10 + (at[1] - '0'));
+  }
+  if (available == 4 && IsDigit(at[0]) && IsDigit(at[1]) && IsDigit(at[2]) && IsDigit(at[3])) {
+    return static_cast<std::int16_t>((at[0] - '0') * 1000 + (at[1] - '0') * 100 +
+                                     (at[2] - '0') * 10 + (at[3] - '0'));
+  }
+  return ReadIrregularGroup(at, at + available);
+}
+
+// The year group as years since 1900: four characters less 1900 for a
+// four-digit year, else two characters, 00 to 99 standing for 1900 to 1999.
+std::int16_t ReadYear(std::string_view text, const DateLayout& date) {
+  if (date.fourDigitYear) return static_cast<std::int16_t>(ReadGroup(text, date.yearPos, 4) - 1900);
+  return ReadGroup(text, date.yearPos, 2);
+}
+
+// A two-digit year below the century minimum belongs to the next century; a
+// four-digit year is taken as written.
+std::int16_t ApplyCenturyMinimum(std::int16_t year, const DateLayout& date) {
+  if (!date.fourDigitYear && year < options.centuryMin) return static_cast<std::int16_t>(year + 100);
+  return year;
+}
+
+bool IsValidDate(std::int16_t day, std::int16_t month, std::int16_t year) {
+  if (month < 1 || month > 12 || day < 1 || day > 31 || year < 0 || year > kLastYear) return false;
+  const bool shortMonth = month == 2 || month == 4 || month == 6 || month == 9 || month == 11;
+  if (day == 31 && shortMonth) return false;
+  if (day == 30 && month == 2) return false;
+  if (day == 29 && month == 2 && year % 4 != 0) return false;
+  return true;
+}
+
+// The worksheet's serial of a valid date: 1 is 1 January 1900, and 1900
+// counts as a leap year.
+std::int32_t DateSerial(std::int16_t day, std::int16_t month, std::int16_t year) {
+  std::int32_t serial = std::int32_t{year} * 365 + year / 4 + kDaysBeforeMonth[month - 1] + day + 1;
+  if (year % 4 == 0 && month <= 2) --serial;
+  return serial;
+}
+
+// An invalid date or time: the message, then either the end of the run or an
+// error cell with the cell's format byte.
+void RejectField(Wk1Output& out, const char* message, std::uint8_t format, std::int16_t row,
+                 std::int16_t column) {
+  if (options.verbose) {
+    ShowStatusWord("Error - Data");
+    WriteMessage(message);
+    WriteMessageNumber(static_cast<std::int16_t>(column + 1));
+  }
+  if (options.stopOnInvalid) {
+    AbortOutput(out);
+    ExitProcess(kExitInvalidData);
+  }
+  WriteErrorCell(out, row, column, format);
+}
+
+// True when the text carries the afternoon mark, "pm" or "PM".
+bool HasAfternoonMark(std::string_view text) {
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if ((text[i - 1] == 'p' && text[i] == 'm') || (text[i - 1] == 'P' && text[i] == 'M')) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void WriteDateCell(Wk1Output& out, std::string_view text, std::int16_t width,
+                   const DateLayout& date, std::int16_t row, std::int16_t column) {
+  const auto format = static_cast<std::uint8_t>(0xF0 | options.dateFormat);
+  text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
+  if (IsBlankField(text)) return;
+
+  std::int16_t day = 0;
+  std::int16_t month = ReadGroup(text, date.monthPos, 2);
+  std::int16_t year = 0;
+  switch (date.kind) {
+    case 1:
+      day = ReadGroup(text, date.dayPos, 2);
+      year = options.defaultYear;
+      if (day == 0 && month == 0) return;
+      break;
+    case 2:
+      day = options.defaultDay;
+      year = ReadYear(text, date);
+      if (month == 0 && year == 0) return;
+      year = ApplyCenturyMinimum(year, date);
+      break;
+    default:
+      day = ReadGroup(text, date.dayPos, 2);
+      year = ReadYear(text, date);
+      if (day == 0 && month == 0 && year == 0) return;
+      year = ApplyCenturyMinimum(year, date);
+      break;
+  }
+  if (!IsValidDate(day, month, year)) {
+    RejectField(out, "\nInvalid date value in field ", format, row, column);
+    return;
+  }
+  PutNumberRecord(out, format, column, row, static_cast<double>(DateSerial(day, month, year)));
+}
+
+void WriteTimeCell(Wk1Output& out, std::string_view text, std::int16_t width,
+                   const TimeLayout& time, std::int16_t row, std::int16_t column) {
+  const auto format = static_cast<std::uint8_t>(0xF0 | options.timeFormat);
+  text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
+  if (IsBlankField(text)) return;
+
+  const bool afternoon = time.twelveHour && HasAfternoonMark(text);
+  const std::int16_t hour = ReadGroup(text, time.hourPos, 2);
+  std::int16_t minute = options.defaultMinute;
+  std::int16_t second = options.defaultSecond;
+  if (time.kind == 0 || time.kind == 1) minute = ReadGroup(text, time.minutePos, 2);
+  if (time.kind == 0) second = ReadGroup(text, time.secondPos, 2);
+
+  const bool hourValid = time.twelveHour ? hour >= 1 && hour <= 12 : hour >= 0 && hour <= 23;
+  if (!hourValid || minute < 0 || minute > 59 || second < 0 || second > 59) {
+    RejectField(out, "\nInvalid time value in field ", format, row, column);
+    return;
+  }
+  // On a 12-hour clock 12 AM is midnight and 12 PM noon.
+  std::int32_t hourOfDay = hour;
+  if (time.twelveHour) hourOfDay = hour % 12 + (afternoon ? 12 : 0);
+  const std::int32_t seconds = 3600 * hourOfDay + 60 * minute + second;
+  PutNumberRecord(out, format, column, row, static_cast<double>(seconds) / 86400.0);
+}
+
+// ---- The field walk ----
+
+namespace {
+
+// The implied decimals of an N field: the number after its letter, read as
+// the layout reader read it when it checked the range 0 to 15.
+std::int16_t DecimalPlaces(const char* descriptor) {
+  return static_cast<std::int16_t>(LeadingInteger(descriptor + 1));
+}
+
+// Hands the field's text to the converter its descriptor names.
+void ConvertField(Wk1Output& out, const FieldSpec& field, std::string_view text,
+                  std::int16_t row) {
+  switch (field.descriptor[0]) {
+    case 'L':
+    case 'l': WriteLabelCell(out, text, field.length, row, field.column); break;
+    case 'N':
+    case 'n':
+      WriteNumberCell(out, text, field.length, DecimalPlaces(field.descriptor), row, field.column);
+      break;
+    case 'D':
+    case 'd': WriteDateCell(out, text, field.length, field.date, row, field.column); break;
+    case 'T':
+    case 't': WriteTimeCell(out, text, field.length, field.time, row, field.column); break;
+    default: break;
+  }
+}
+
+// Cuts the line into its fields. A field is reached when every field before
+// it lies wholly within the line; the first one that does not is still given
+// the part of it that does (possibly nothing), and the walk ends there.
+void ConvertFields(Wk1Output& out, const char* line, std::size_t length, const FieldSpec* fields,
+                   const FileTotals& totals, std::int16_t row) {
+  std::size_t start = 0;
+  for (int i = 0; i < totals.fieldCount; ++i) {
+    const FieldSpec& field = fields[i];
+    auto width = static_cast<std::size_t>(field.length);
+    if (field.include) {
+      std::size_t available = length - start;
+      ConvertField(out, field, std::string_view(line + start, width < available ? width : available),
+                   row);
+    }
+    if (start + width > length) return;
+    start += width;
+  }
+}
+
+}  // namespace
+
+void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& totals) {
+  plan.fields = fields;
+  plan.fieldCount = totals.fieldCount;
+}
+
+void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length,
+                 std::int16_t row) {
+  FileTotals totals;
+  totals.fieldCount = static_cast<std::int16_t>(plan.fieldCount);
+  ConvertFields(out, line, length, plan.fields, totals, row);
+}
