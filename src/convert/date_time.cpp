@@ -1,6 +1,7 @@
 #include "convert/date_time.h"
 
 #include "convert/label_number.h"
+#include "convert/text_words.h"
 #include "platform/process.h"
 #include "run/characters.h"
 #include "run/exit_codes.h"
@@ -23,7 +24,7 @@ constexpr std::int16_t kLastYear = 199;
 // A digit group that is not simply two digits, read like a plain integer:
 // leading white space, one sign, digits up to the first other character; no
 // digits read as 0.
-std::int16_t ReadIrregularGroup(const char* at, const char* end) {
+[[gnu::cold, gnu::noinline]] std::int16_t ReadIrregularGroup(const char* at, const char* end) {
   while (at < end && IsWhiteSpace(*at)) ++at;
   bool negative = false;
   if (at < end && (*at == '+' || *at == '-')) {
@@ -35,22 +36,35 @@ std::int16_t ReadIrregularGroup(const char* at, const char* end) {
   return static_cast<std::int16_t>(negative ? -value : value);
 }
 
-// The digit group of `size` characters at `position`. Characters beyond the
-// end of the text are absent, so a group near the end can be shorter or
-// empty.
-inline std::int16_t ReadGroup(std::string_view text, std::int16_t position, std::size_t size) {
+// The digit group of `size` characters at `position`, where the text may
+// end before it: characters beyond the end of the text are absent, so a
+// group near the end can be shorter or empty.
+[[gnu::cold, gnu::noinline]] std::int16_t ReadCutGroup(std::string_view text, std::int16_t position, std::size_t size) {
   const auto start = static_cast<std::size_t>(position);
   if (position < 0 || start >= text.size()) return 0;
   const char* at = text.data() + start;
-  const std::size_t available = std::min(size, text.size() - start);
-  if (available == 2 && IsDigit(at[0]) && IsDigit(at[1])) {
-    return static_cast<std::int16_t>((at[0] - '0') * 10 + (at[1] - '0'));
+  return ReadIrregularGroup(at, at + std::min(size, text.size() - start));
+}
+
+// The digit group of `size` characters (2 or 4) at `position`. A group of
+// plain digits within the text is read on the spot, in the converter itself.
+[[gnu::always_inline]] inline std::int16_t ReadGroup(std::string_view text, std::int16_t position, std::size_t size) {
+  const auto start = static_cast<std::size_t>(position);
+  if (position >= 0 && start + size <= text.size()) {
+    const char* at = text.data() + start;
+    const unsigned first = static_cast<unsigned char>(at[0]) - '0';
+    const unsigned second = static_cast<unsigned char>(at[1]) - '0';
+    if (size == 2 && first <= 9 && second <= 9) return static_cast<std::int16_t>(first * 10 + second);
+    if (size == 4 && first <= 9 && second <= 9) {
+      const unsigned third = static_cast<unsigned char>(at[2]) - '0';
+      const unsigned fourth = static_cast<unsigned char>(at[3]) - '0';
+      if (third <= 9 && fourth <= 9) {
+        return static_cast<std::int16_t>(first * 1000 + second * 100 + third * 10 + fourth);
+      }
+    }
+    return ReadIrregularGroup(at, at + size);
   }
-  if (available == 4 && IsDigit(at[0]) && IsDigit(at[1]) && IsDigit(at[2]) && IsDigit(at[3])) {
-    return static_cast<std::int16_t>((at[0] - '0') * 1000 + (at[1] - '0') * 100 +
-                                     (at[2] - '0') * 10 + (at[3] - '0'));
-  }
-  return ReadIrregularGroup(at, at + available);
+  return ReadCutGroup(text, position, size);
 }
 
 // The year group as years since 1900: four characters less 1900 for a
@@ -86,7 +100,7 @@ std::int32_t DateSerial(std::int16_t day, std::int16_t month, std::int16_t year)
 
 // An invalid date or time: the message, then either the end of the run or an
 // error cell with the cell's format byte.
-void RejectField(Wk1Output& out, const char* message, std::uint8_t format, std::int16_t row,
+[[gnu::cold, gnu::noinline]] void RejectField(Wk1Output& out, const char* message, std::uint8_t format, std::int16_t row,
                  std::int16_t column) {
   if (options.verbose) {
     ShowStatusWord("Error - Data");
@@ -100,8 +114,18 @@ void RejectField(Wk1Output& out, const char* message, std::uint8_t format, std::
   WriteErrorCell(out, row, column, format);
 }
 
-// True when the text carries the afternoon mark, "pm" or "PM".
+// True when the text carries the afternoon mark, "pm" or "PM". A text of up
+// to eight plain characters is searched all at once: a byte that is p
+// followed by one that is m.
 bool HasAfternoonMark(std::string_view text) {
+  if (text.size() >= 2 && text.size() <= 8) {
+    const std::uint64_t word = LoadUpToEight(text.data(), text.size());
+    if ((word & kHighBits) == 0) {
+      const std::uint64_t small = BytesEqual(word, 'p') & BytesEqual(word, 'm') >> 8;
+      const std::uint64_t capital = BytesEqual(word, 'P') & BytesEqual(word, 'M') >> 8;
+      return (small | capital) != 0;
+    }
+  }
   for (std::size_t i = 1; i < text.size(); ++i) {
     if ((text[i - 1] == 'p' && text[i] == 'm') || (text[i - 1] == 'P' && text[i] == 'M')) return true;
   }

@@ -64,7 +64,7 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
   }
 }
 
-void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length,
+[[gnu::flatten]] void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length,
                  std::int16_t row) {
   const FieldStep* step = plan.steps;
   const FieldStep* const end = plan.steps + plan.stepCount;

@@ -38,7 +38,7 @@ inline void WriteNumberValue(Wk1Output& out, std::uint8_t format, double value, 
 
 // Reads the text with the general reader, from the working copy: blank,
 // a number that takes the whole text, or anything else, which is invalid.
-PlainReading ReadCopiedNumber(char* copy, std::string_view text, double& value, bool& hasPoint) {
+[[gnu::cold, gnu::noinline]] PlainReading ReadCopiedNumber(char* copy, std::string_view text, double& value, bool& hasPoint) {
   const std::size_t length = text.size();
   std::memcpy(copy, text.data(), length);
   copy[length] = '\0';
@@ -50,7 +50,7 @@ PlainReading ReadCopiedNumber(char* copy, std::string_view text, double& value, 
 
 // A text that is not wholly a number: the message, then the end of the run
 // or an error cell.
-void RejectNumber(Wk1Output& out, std::uint8_t format, std::int16_t row, std::int16_t column) {
+[[gnu::cold, gnu::noinline]] void RejectNumber(Wk1Output& out, std::uint8_t format, std::int16_t row, std::int16_t column) {
   if (options.verbose) {
     ShowStatusWord("Error - Data");
     WriteMessage("\nInvalid number in field ");
@@ -63,7 +63,7 @@ void RejectNumber(Wk1Output& out, std::uint8_t format, std::int16_t row, std::in
   WriteErrorCell(out, row, column, format);
 }
 
-[[noreturn]] void FailNumberMemory(Wk1Output& out) {
+[[noreturn, gnu::cold, gnu::noinline]] void FailNumberMemory(Wk1Output& out) {
   if (options.verbose) {
     ShowStatusWord("Error - Memory");
     WriteMessage("\nMemory allocation error");

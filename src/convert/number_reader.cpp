@@ -1,11 +1,11 @@
 #include "convert/number_reader.h"
 
+#include "convert/text_words.h"
 #include "run/characters.h"
 
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <system_error>
@@ -145,42 +145,6 @@ namespace {
 // classes become masks of 16 bits, bit i for byte i (the lowest byte of
 // `low` is byte 0).
 
-constexpr std::uint64_t kEachByte = 0x0101010101010101;
-constexpr std::uint64_t kHighBits = 0x8080808080808080;
-
-// The word of the four characters at `at`, the first in the lowest byte.
-inline std::uint64_t LoadFour(const char* at) {
-  std::uint32_t word;
-  std::memcpy(&word, at, sizeof word);
-  if constexpr (std::endian::native != std::endian::little) {
-    word = (word >> 24) | ((word >> 8) & 0xFF00) | ((word << 8) & 0xFF0000) | (word << 24);
-  }
-  return word;
-}
-
-inline std::uint64_t LoadEight(const char* at) {
-  return LoadFour(at) | LoadFour(at + 4) << 32;
-}
-
-// The `length` characters at `at` (1 to 8), the first in the lowest byte,
-// zeros above; nothing after them is read. Where two loads overlap they hold
-// the same bytes, so or-ing them changes nothing.
-inline std::uint64_t LoadUpToEight(const char* at, std::size_t length) {
-  if (length >= 4) return LoadFour(at) | LoadFour(at + length - 4) << (8 * (length - 4));
-  const auto byte = [at](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(at[i])}; };
-  return byte(0) | byte(length / 2) << (8 * (length / 2)) | byte(length - 1) << (8 * (length - 1));
-}
-
-// The high bit of every byte of `word` (no byte above 0x7F) that equals `c`.
-inline std::uint64_t BytesEqual(std::uint64_t word, unsigned char c) {
-  return ~((word ^ (kEachByte * c)) + kEachByte * 0x7F) & kHighBits;
-}
-
-// The high bit of every byte of `word` (no byte above 0x7F) that is a digit.
-inline std::uint64_t DigitBytes(std::uint64_t word) {
-  return (word + kEachByte * (0x80 - '0')) & ~(word + kEachByte * (0x80 - '9' - 1)) & kHighBits;
-}
-
 // A byte mask, 0xFF for every byte whose high bit is set in `highBits`.
 inline std::uint64_t ByteMask(std::uint64_t highBits) {
   return (highBits >> 7) * 0xFF;
@@ -283,20 +247,86 @@ inline PlainReading ReadPlainWords(const char* text, std::size_t length, std::ui
   return PlainReading::kNumber;
 }
 
+// The bytes after byte `n` (0 to 7) of a word, as a byte mask.
+inline std::uint64_t AfterByte(unsigned n) {
+  return ~std::uint64_t{0} << (8 * n) << 8;
+}
+
+// The last byte (0 to 7) whose high bit is set in `highBits`, not 0.
+inline unsigned LastByte(std::uint64_t highBits) {
+  return (63 - static_cast<unsigned>(std::countl_zero(highBits))) >> 3;
+}
+
+// Reads a text of up to eight characters held right-aligned in `word`, with
+// blanks before its first character: blanks, a sign, digits with at most one
+// full stop. The number ends the word, so the last byte that is not a digit
+// (the full stop aside) ends what comes before it, which may only be
+// blanks and a sign.
+inline PlainReading ReadPlainWord(std::uint64_t word, double& value, bool& hasPoint) {
+  if (word == kBlanks) return PlainReading::kBlank;
+  if ((word & kHighBits) != 0) return PlainReading::kOther;
+  std::uint64_t other = ~DigitBytes(word) & kHighBits;
+  std::uint64_t values = word & 0x0F0F0F0F0F0F0F0F;
+  int fractionDigits = 0;
+  hasPoint = false;
+  // The byte before the digits (with the full stop among them) and what it
+  // holds; none when the digits fill the word.
+  int before = -1;
+  char mark = ' ';
+  if (other != 0) {
+    before = static_cast<int>(LastByte(other));
+    mark = static_cast<char>(word >> (8 * before));
+    if (mark == '.') {
+      // The full stop: taken out by moving the bytes before it up by one.
+      const auto point = static_cast<unsigned>(before);
+      hasPoint = true;
+      fractionDigits = 7 - before;
+      other &= ~(std::uint64_t{0x80} << (8 * point));
+      before = -1;
+      mark = ' ';
+      if (other != 0) {
+        before = static_cast<int>(LastByte(other));
+        mark = static_cast<char>(word >> (8 * before));
+      }
+      if (before >= 0) values &= AfterByte(static_cast<unsigned>(before));
+      values = CloseUpBefore(values & ~(std::uint64_t{0xFF} << (8 * point)), point);
+      if (7 - before < 2) return PlainReading::kOther;  // no digit beside the full stop
+    } else {
+      values &= AfterByte(static_cast<unsigned>(before));
+      if (before == 7) return PlainReading::kOther;  // no digit
+    }
+    if (mark != ' ' && mark != '-' && mark != '+') return PlainReading::kOther;
+    if (((word ^ kBlanks) & ~(~std::uint64_t{0} << (8 * before))) != 0) return PlainReading::kOther;
+  }
+  double magnitude = static_cast<double>(EightDigits(values));
+  if (fractionDigits > 0) magnitude /= kPowersOfTen[fractionDigits];
+  value = mark == '-' ? -magnitude : magnitude;
+  return PlainReading::kNumber;
+}
+
+// A number of more than eight characters, in sixteen bytes.
+[[gnu::cold, gnu::noinline]] PlainReading ReadWidePlainDecimal(const char* text, std::size_t length,
+                                                std::uint64_t low, std::uint64_t high,
+                                                double& value, bool& hasPoint) {
+  return ReadPlainWords<false>(text, length, low, high, value, hasPoint);
+}
+
 PlainReading ReadShortPlainDecimal(const char* text, std::size_t length, double& value,
                                    bool& hasPoint) {
   if (length == 0) return PlainReading::kBlank;
   if (length <= 8) {
-    const std::uint64_t high = LoadUpToEight(text, length) << (8 * (8 - length));
-    return ReadPlainWords<true>(text, length, 0, high, value, hasPoint);
+    const std::uint64_t word = LoadUpToEight(text, length) << (8 * (8 - length));
+    return ReadPlainWord(word | (kBlanks >> (8 * length)), value, hasPoint);
   }
   const std::uint64_t high = LoadEight(text + length - 8);
   const std::uint64_t low = LoadUpToEight(text, length - 8) << (8 * (16 - length));
-  return ReadPlainWords<false>(text, length, low, high, value, hasPoint);
+  // A number of up to eight characters in a wider field.
+  if ((low | (kBlanks >> (8 * (length - 8)))) == kBlanks) return ReadPlainWord(high, value, hasPoint);
+  return ReadWidePlainDecimal(text, length, low, high, value, hasPoint);
 }
 
 // The same for a longer text, one character at a time.
-PlainReading ReadLongPlainDecimal(const char* text, std::size_t length, double& value,
+[[gnu::cold, gnu::noinline]] PlainReading ReadLongPlainDecimal(const char* text, std::size_t length, double& value,
                                   bool& hasPoint) {
   const char* at = text;
   const char* const end = text + length;

@@ -19,6 +19,21 @@ struct alignas(std::max_align_t) BlockHeader {
 
 BlockHeader* keptBlock = nullptr;
 
+[[gnu::cold, gnu::noinline]] void ReturnToHeap(BlockHeader* block) {
+  std::free(block);
+}
+
+// A block from the heap: the path of a request that the kept block does
+// not serve.
+[[gnu::cold, gnu::noinline]] void* AllocateFromHeap(std::size_t size) {
+  std::size_t capacity = size <= kSmallBlock ? kSmallBlock : size;
+  if (capacity > static_cast<std::size_t>(-1) - sizeof(BlockHeader)) return nullptr;
+  auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + capacity));
+  if (!block) return nullptr;
+  block->capacity = capacity;
+  return block + 1;
+}
+
 }  // namespace
 
 void* AllocateMemory(std::size_t size) {
@@ -28,12 +43,7 @@ void* AllocateMemory(std::size_t size) {
     keptBlock = nullptr;
     return block + 1;
   }
-  std::size_t capacity = size <= kSmallBlock ? kSmallBlock : size;
-  if (capacity > static_cast<std::size_t>(-1) - sizeof(BlockHeader)) return nullptr;
-  auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + capacity));
-  if (!block) return nullptr;
-  block->capacity = capacity;
-  return block + 1;
+  return AllocateFromHeap(size);
 }
 
 void ReleaseMemory(void* memory) {
@@ -43,7 +53,7 @@ void ReleaseMemory(void* memory) {
     keptBlock = block;
     return;
   }
-  std::free(block);
+  ReturnToHeap(block);
 }
 
 void FailAllocationNumber(long count) {

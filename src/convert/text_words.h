@@ -1,0 +1,49 @@
+#pragma once
+// A short text as a word of eight characters, its bytes classified all at
+// once: how the number, date and time cells read a field without a loop
+// over its characters. The first character is the lowest byte of the word,
+// whatever the host's byte order.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+inline constexpr std::uint64_t kEachByte = 0x0101010101010101;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// The word of the four characters at `at`, the first in the lowest byte.
+inline std::uint64_t LoadFour(const char* at) {
+  std::uint32_t word;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native != std::endian::little) {
+    word = (word >> 24) | ((word >> 8) & 0xFF00) | ((word << 8) & 0xFF0000) | (word << 24);
+  }
+  return word;
+}
+
+inline std::uint64_t LoadEight(const char* at) {
+  return LoadFour(at) | LoadFour(at + 4) << 32;
+}
+
+// The `length` characters at `at` (1 to 8), the first in the lowest byte,
+// zeros above; nothing after them is read. Where two loads overlap they hold
+// the same bytes, so or-ing them changes nothing.
+inline std::uint64_t LoadUpToEight(const char* at, std::size_t length) {
+  if (length >= 4) return LoadFour(at) | LoadFour(at + length - 4) << (8 * (length - 4));
+  const auto byte = [at](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(at[i])}; };
+  return byte(0) | byte(length / 2) << (8 * (length / 2)) | byte(length - 1) << (8 * (length - 1));
+}
+
+// The high bit of every byte of `word` (no byte above 0x7F) that equals `c`
+// (no more than 0x7F either).
+inline std::uint64_t BytesEqual(std::uint64_t word, unsigned char c) {
+  return ~((word ^ (kEachByte * c)) + kEachByte * 0x7F) & kHighBits;
+}
+
+// The high bit of every byte of `word` (no byte above 0x7F) that is a digit.
+inline std::uint64_t DigitBytes(std::uint64_t word) {
+  return (word + kEachByte * (0x80 - '0')) & ~(word + kEachByte * (0x80 - '9' - 1)) & kHighBits;
+}
+
+inline constexpr std::uint64_t kBlanks = kEachByte * ' ';
