@@ -64,6 +64,17 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
   }
 }
 
+std::size_t MostLineBytes(const FieldPlan& plan) {
+  constexpr std::size_t kLabelFrame = 11;  // a LABEL record without its text
+  constexpr std::size_t kErrorCell = 21;   // the largest record of the other kinds
+  std::size_t bytes = 0;
+  for (int i = 0; i < plan.stepCount; ++i) {
+    const FieldStep& step = plan.steps[i];
+    bytes += step.kind == FieldKind::kLabel ? kLabelFrame + static_cast<std::size_t>(step.width) : kErrorCell;
+  }
+  return bytes;
+}
+
 [[gnu::flatten]] void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length,
                  std::int16_t row) {
   const FieldStep* step = plan.steps;

@@ -35,6 +35,10 @@ struct FieldPlan {
 // included fields. Fields of a kind no converter takes get no step.
 void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& totals);
 
+// The most bytes the cells of one line can take: a label's record and its
+// text, an error cell for any other field.
+std::size_t MostLineBytes(const FieldPlan& plan);
+
 // Converts the included fields of a line of `length` characters. A field is
 // reached when every field before it lies wholly within the line; the first
 // one that does not is still given the part of it that does (possibly

@@ -2,6 +2,7 @@
 
 #include "console/screen.h"
 #include "convert/fields.h"
+#include "convert/workers.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/process.h"
@@ -10,9 +11,15 @@
 #include "run/options.h"
 #include "run/report.h"
 
+#include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -52,6 +59,230 @@ void PauseDialog(Wk1Output& out) {
   ShowStatusWord("Running");
 }
 
+// What ReadLine gives in place of a length.
+constexpr long kEndOfInput = -1;
+constexpr long kReadFailed = -2;
+
+// Reads the next line into `line`, which has room for `limit` + 1
+// characters. Its length; kEndOfInput at the end of the input, kReadFailed
+// when a read fails (which is no end of the file: the line it cut short is
+// not converted). A line longer than the record is its length too, which
+// the caller refuses.
+long ReadLine(char* line, std::size_t limit) {
+  PollBreak();
+  std::size_t read = ReadTextLine(inputFile, line, limit);
+  if (inputFile.failed) return kReadFailed;
+  if (read == 0) return kEndOfInput;
+  if (line[read - 1] == '\n') line[--read] = '\0';
+  // The line ends at its first NUL character, if it holds one.
+  const void* nul = std::memchr(line, '\0', read);
+  return static_cast<long>(nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - line) : read);
+}
+
+// Ends the pass on a line that ReadLine gave as a fault: a read that failed
+// or a line longer than the record.
+[[noreturn]] void FailLine(Wk1Output& out, long length, const std::string& inputName) {
+  if (length == kReadFailed) {
+    FailConversion(out, "\nError reading input file ", inputName, "Error - File", kExitFileFault);
+  }
+  FailConversion(out, "\nInvalid record length in file ", inputName, "Error - Layout",
+                 kExitLayoutFault);
+}
+
+[[noreturn]] void FailMemory(Wk1Output& out) {
+  FailConversion(out, "\nMemory allocation error", "", "Error - Memory", kExitNoMemory);
+}
+
+// ---- Blocks of lines converted on several threads ----
+//
+// With messages off and invalid fields made error cells, converting a line
+// does nothing but write its cells. Blocks of lines are then converted by
+// worker threads, each block into a buffer of its own, while this thread
+// reads the lines ahead and writes the converted blocks out in their order,
+// through the worksheet's buffer and its transfers exactly as one line at a
+// time would. Every fault of the pass (a line too long, a failed transfer,
+// a break) is met by this thread, in the order of the lines.
+
+constexpr int kBlocksPerWorker = 2;
+constexpr int kMaxBlockLines = 256;
+constexpr std::size_t kMaxBlockText = 1 << 16;
+
+struct LineBlock {
+  char* text = nullptr;  // the lines, one every `stride` characters
+  std::size_t stride = 0;
+  long lengths[kMaxBlockLines] = {};
+  int lineCount = 0;
+  std::int16_t firstRow = 0;
+  long fault = 0;          // the line after the block, when ReadLine gave it as a fault
+  bool converted = false;  // a worker has written the block's cells
+  bool opensWorksheet = false;  // its first line is the first of a further worksheet
+  Wk1Output cells;         // never fills: a block's lines are chosen to fit
+};
+
+struct BlockPool {
+  std::mutex lock;
+  std::condition_variable queued;    // a block handed over, or the end of the pass
+  std::condition_variable finished;  // a block converted
+  long handedOver = 0;               // blocks handed over to the workers so far
+  long nextToConvert = 0;            // the next of them a worker takes
+  bool ending = false;
+  int blockCount = 0;
+  long blockLines = 0;  // lines a block holds
+  LineBlock* blocks[kMaxWorkers * kBlocksPerWorker] = {};
+  int workerCount = 0;
+  std::thread workers[kMaxWorkers];
+};
+
+void ConvertBlock(LineBlock& block) {
+  block.cells.used = 0;
+  for (int i = 0; i < block.lineCount; ++i) {
+    ConvertLine(block.cells, plan, block.text + static_cast<std::size_t>(i) * block.stride,
+                static_cast<std::size_t>(block.lengths[i]), static_cast<std::int16_t>(block.firstRow + i));
+  }
+}
+
+// A worker. `seed`, a small block, becomes the thread's kept block, so that
+// the working copy of every number field it converts is served without the
+// heap and cannot fail.
+void ConvertBlocks(BlockPool& pool, void* seed) {
+  ReleaseMemory(seed);
+  std::unique_lock<std::mutex> hold(pool.lock);
+  for (;;) {
+    pool.queued.wait(hold, [&] { return pool.ending || pool.nextToConvert < pool.handedOver; });
+    if (pool.nextToConvert >= pool.handedOver) break;
+    LineBlock& block = *pool.blocks[pool.nextToConvert++ % pool.blockCount];
+    hold.unlock();
+    ConvertBlock(block);
+    hold.lock();
+    block.converted = true;
+    pool.finished.notify_all();
+  }
+  hold.unlock();
+  ReleaseKeptMemory();
+}
+
+// Ends the workers and gives back the pool's memory.
+void ClosePool(BlockPool* pool) {
+  {
+    std::lock_guard<std::mutex> hold(pool->lock);
+    pool->ending = true;
+  }
+  pool->queued.notify_all();
+  for (int i = 0; i < pool->workerCount; ++i) pool->workers[i].join();
+  for (int i = 0; i < pool->blockCount; ++i) {
+    LineBlock* block = pool->blocks[i];
+    if (block == nullptr) continue;
+    ReleaseMemory(block->text);
+    block->~LineBlock();
+    ReleaseMemory(block);
+  }
+  pool->~BlockPool();
+  ReleaseMemory(pool);
+}
+
+// Sets up the blocks and starts the workers. Null when no worker could be
+// started; then the lines are converted here.
+BlockPool* OpenPool(Wk1Output& out, const FileTotals& totals, int workers) {
+  const std::size_t stride = static_cast<std::size_t>(totals.recordLength) + 2;
+  const std::size_t bytesPerLine = std::max<std::size_t>(MostLineBytes(plan), 1);
+  const std::size_t lines = std::max<std::size_t>(
+      1, std::min({static_cast<std::size_t>(kMaxBlockLines), (sizeof out.buffer - 1) / bytesPerLine,
+                   kMaxBlockText / stride}));
+  void* memory = AllocateMemory(sizeof(BlockPool));
+  if (!memory) FailMemory(out);
+  auto* pool = new (memory) BlockPool();
+  pool->blockCount = workers * kBlocksPerWorker;
+  pool->blockLines = static_cast<long>(lines);
+  for (int i = 0; i < pool->blockCount; ++i) {
+    void* blockMemory = AllocateMemory(sizeof(LineBlock));
+    if (!blockMemory) FailMemory(out);
+    LineBlock* block = pool->blocks[i] = new (blockMemory) LineBlock();
+    block->stride = stride;
+    block->text = static_cast<char*>(AllocateMemory(lines * stride));
+    if (!block->text) FailMemory(out);
+  }
+  for (int i = 0; i < workers; ++i) {
+    void* seed = AllocateMemory(1);
+    if (!seed) FailMemory(out);
+    try {
+      pool->workers[i] = std::thread(ConvertBlocks, std::ref(*pool), seed);
+    } catch (const std::system_error&) {
+      ReleaseMemory(seed);
+      break;
+    }
+    ++pool->workerCount;
+  }
+  if (pool->workerCount == 0) {
+    ClosePool(pool);
+    return nullptr;
+  }
+  return pool;
+}
+
+// Converts the lines through the pool, `firstRow` being the row of the
+// first line of every worksheet; `next` opens each further worksheet.
+void ConvertInBlocks(Wk1Output& out, BlockPool& pool, const FieldSpec* fields,
+                     const FileTotals& totals, std::int16_t firstRow, NextWorksheet next,
+                     const std::string& inputName) {
+  const std::size_t limit = static_cast<std::size_t>(totals.recordLength) + 1;
+  std::int64_t lines = 0;  // lines read and passed
+  std::int16_t row = firstRow;
+  long filled = 0;
+  long written = 0;
+  bool ended = false;
+  for (;;) {
+    // Read ahead into every block that is free. A block ends before the
+    // first line of a further worksheet.
+    while (!ended && filled < written + pool.blockCount) {
+      LineBlock& block = *pool.blocks[filled % pool.blockCount];
+      block.lineCount = 0;
+      block.fault = 0;
+      block.converted = false;
+      block.opensWorksheet = false;
+      while (block.lineCount < pool.blockLines && lines < totals.rowCount) {
+        const bool worksheetStarts = lines > 0 && lines % kMaxRows == 0;
+        if (worksheetStarts && block.lineCount > 0) break;
+        long length = ReadLine(block.text + static_cast<std::size_t>(block.lineCount) * block.stride, limit);
+        if (length == kEndOfInput) {
+          ended = true;
+          break;
+        }
+        if (length == kReadFailed || length > totals.recordLength) {
+          block.fault = length;
+          ended = true;
+          break;
+        }
+        if (worksheetStarts) {
+          block.opensWorksheet = true;
+          row = firstRow;
+        }
+        if (block.lineCount == 0) block.firstRow = row;
+        block.lengths[block.lineCount++] = length;
+        ++row;
+        ++lines;
+      }
+      if (lines == totals.rowCount) ended = true;
+      if (block.lineCount == 0 && block.fault == 0) break;
+      {
+        std::lock_guard<std::mutex> hold(pool.lock);
+        pool.handedOver = ++filled;
+      }
+      pool.queued.notify_one();
+    }
+    if (written == filled) return;
+    // Write out the oldest block once it is converted.
+    LineBlock& block = *pool.blocks[written % pool.blockCount];
+    {
+      std::unique_lock<std::mutex> hold(pool.lock);
+      pool.finished.wait(hold, [&] { return block.converted; });
+    }
+    if (block.opensWorksheet) next(out, fields, totals);
+    PutBytes(out, block.cells.buffer, block.cells.used);
+    if (block.fault != 0) FailLine(out, block.fault, inputName);
+    ++written;
+  }
+}
+
 }  // namespace
 
 // Compiled on its own: inlined into the driver's run, which calls it once,
@@ -62,40 +293,33 @@ void PauseDialog(Wk1Output& out) {
   std::size_t limit = static_cast<std::size_t>(totals.recordLength) + 1;
   char* line = static_cast<char*>(AllocateMemory(limit + 1));
   if (options.verbose) ShowStatusWord("Running");
-  if (!line) FailConversion(out, "\nMemory allocation error", "", "Error - Memory", kExitNoMemory);
+  if (!line) FailMemory(out);
   if (!OpenTextFile(inputFile, inputName)) {
     FailConversion(out, "\nCan't open file ", inputName, "Error - File", kExitFileFault);
   }
 
   PlanFields(plan, fields, totals);
   const auto firstRow = static_cast<std::int16_t>(titles ? 1 : 0);
-  std::int16_t row = firstRow;
-  std::int64_t shownLine = 1;
-  for (std::int64_t lines = 0; lines < totals.rowCount; ++lines) {
-    PollBreak();
-    std::size_t read = ReadTextLine(inputFile, line, limit);
-    // A read that fails is no end of the file, and the line it cut short is
-    // not converted.
-    if (inputFile.failed) {
-      FailConversion(out, "\nError reading input file ", inputName, "Error - File", kExitFileFault);
+  const int workers = ConversionWorkers(totals);
+  if (BlockPool* pool = workers > 0 ? OpenPool(out, totals, workers) : nullptr) {
+    ConvertInBlocks(out, *pool, fields, totals, firstRow, next, inputName);
+    ClosePool(pool);
+  } else {
+    std::int16_t row = firstRow;
+    std::int64_t shownLine = 1;
+    for (std::int64_t lines = 0; lines < totals.rowCount; ++lines) {
+      long length = ReadLine(line, limit);
+      if (length == kEndOfInput) break;
+      if (length == kReadFailed || length > totals.recordLength) FailLine(out, length, inputName);
+      if (lines > 0 && lines % kMaxRows == 0) {
+        next(out, fields, totals);
+        row = firstRow;
+      }
+      if (options.verbose) ShowCurrentRow(shownLine++);
+      ConvertLine(out, plan, line, static_cast<std::size_t>(length), row);
+      ++row;
+      if (options.verbose && KeyWaiting()) PauseDialog(out);
     }
-    if (read == 0) break;
-    if (line[read - 1] == '\n') line[--read] = '\0';
-    // The line ends at its first NUL character, if it holds one.
-    const void* nul = std::memchr(line, '\0', read);
-    std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - line) : read;
-    if (length > static_cast<std::size_t>(totals.recordLength)) {
-      FailConversion(out, "\nInvalid record length in file ", inputName, "Error - Layout",
-                     kExitLayoutFault);
-    }
-    if (lines > 0 && lines % kMaxRows == 0) {
-      next(out, fields, totals);
-      row = firstRow;
-    }
-    if (options.verbose) ShowCurrentRow(shownLine++);
-    ConvertLine(out, plan, line, length, row);
-    ++row;
-    if (options.verbose && KeyWaiting()) PauseDialog(out);
   }
 
   if (options.verbose) ShowStatusWord("Done");

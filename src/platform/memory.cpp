@@ -9,7 +9,7 @@ long allocationsUntilFailure = 0;
 
 // Small blocks are taken and given back once per number field, millions of
 // times a run; the last small block given back is kept for the next request
-// instead of going back to the heap. Every block carries its capacity in a
+// instead of going back to the heap, one for each thread. Every block carries its capacity in a
 // header so that a kept block is only handed out when it is large enough.
 constexpr std::size_t kSmallBlock = 256;
 
@@ -17,7 +17,7 @@ struct alignas(std::max_align_t) BlockHeader {
   std::size_t capacity;
 };
 
-BlockHeader* keptBlock = nullptr;
+thread_local BlockHeader* keptBlock = nullptr;
 
 [[gnu::cold, gnu::noinline]] void ReturnToHeap(BlockHeader* block) {
   std::free(block);
@@ -56,6 +56,15 @@ void ReleaseMemory(void* memory) {
   ReturnToHeap(block);
 }
 
+void ReleaseKeptMemory() {
+  if (keptBlock) ReturnToHeap(keptBlock);
+  keptBlock = nullptr;
+}
+
 void FailAllocationNumber(long count) {
   allocationsUntilFailure = count;
+}
+
+bool AllocationFailureArmed() {
+  return allocationsUntilFailure > 0;
 }

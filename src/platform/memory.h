@@ -10,6 +10,13 @@
 void* AllocateMemory(std::size_t size);
 void ReleaseMemory(void* block);
 
+// Gives the calling thread's kept small block back to the heap; a thread
+// that released small blocks calls it before it ends.
+void ReleaseKeptMemory();
+
 // Test seam: the `count`-th allocation from now on fails (1 = the next one);
 // 0 makes none fail.
 void FailAllocationNumber(long count);
+
+// True while the seam has an allocation still to fail.
+bool AllocationFailureArmed();

@@ -5,6 +5,8 @@
 #include "run/options.h"
 #include "run/report.h"
 
+#include <cstring>
+
 Wk1Output worksheet;
 
 namespace {
@@ -38,6 +40,18 @@ void FlushOutput(Wk1Output& out) {
 void SendFullBuffer(Wk1Output& out) {
   FlushOutput(out);
   if (out.failed) FailOutput(out);
+}
+
+void PutBytes(Wk1Output& out, const Octet* bytes, std::size_t size) {
+  while (size > 0) {
+    const std::size_t room = out.capacity - out.used;
+    const std::size_t part = size < room ? size : room;
+    std::memcpy(out.buffer + out.used, bytes, part);
+    out.used += part;
+    bytes += part;
+    size -= part;
+    if (out.used >= out.capacity) SendFullBuffer(out);
+  }
 }
 
 void FailOutput(Wk1Output& out) {

@@ -75,6 +75,10 @@ inline void putWord(std::uint16_t value, Wk1Output& out) {
   putByte(static_cast<std::uint8_t>(value >> 8), out);
 }
 
+// Writes `size` bytes as as many putByte calls would: the buffer is sent,
+// and the transfer tested, each time it fills.
+void PutBytes(Wk1Output& out, const Octet* bytes, std::size_t size);
+
 // Room in the buffer for a whole record of `size` bytes, written with
 // multi-byte stores: where it starts, or nullptr when the record would fill
 // the buffer. A record that fills the buffer goes out byte by byte instead,

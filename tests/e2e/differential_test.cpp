@@ -198,6 +198,9 @@ std::string FieldText(Draw& draw, const Field& field) {
   }
 }
 
+// A case of up to `maxFields` fields and `maxLines` lines. In a long input
+// the line faults are rare: at most one line too long, so that most long
+// inputs are converted to the end.
 Case Generate(Draw& draw, int number, int maxFields, int maxLines) {
   Case made;
   made.name = "generated " + std::to_string(number);
@@ -236,14 +239,16 @@ Case Generate(Draw& draw, int number, int maxFields, int maxLines) {
   int recordLength = 0;
   for (const Field& field : fields) recordLength += field.width;
   const int lines = draw.Chance(5) ? 0 : draw.Between(1, maxLines);
+  const bool longInput = maxLines > 100;
+  const int tooLong = longInput && draw.Chance(25) ? draw.Below(lines + 1) : -1;
   for (int line = 0; line < lines; ++line) {
     std::string text;
     for (const Field& field : fields) text += FieldText(draw, field);
     if (draw.Chance(10)) text.resize(static_cast<std::size_t>(draw.Below(recordLength + 1)));  // short
-    if (draw.Chance(2)) text += draw.Character(kAnyCharacter);  // one too long
+    if (longInput ? line == tooLong : draw.Chance(2)) text += draw.Character(kAnyCharacter);  // one too long
     if (draw.Chance(2)) text.insert(static_cast<std::size_t>(draw.Below(static_cast<int>(text.size()) + 1)), "\r");
     if (draw.Chance(1)) text.insert(static_cast<std::size_t>(draw.Below(static_cast<int>(text.size()) + 1)), 1, '\0');
-    if (draw.Chance(1) && lines > 3) text += '\x1A';
+    if (draw.Chance(longInput ? 0 : 1) && lines > 3) text += '\x1A';
     made.input += text;
     if (line + 1 < lines || draw.Chance(70)) made.input += "\n";
   }
@@ -275,6 +280,15 @@ std::vector<Case> AllCases() {
   // Wide layouts and long inputs: worksheets of several buffers, so that
   // records meet the end of the buffer at every offset.
   for (; number < 340; ++number) cases.push_back(Generate(draw, number, 60, 1500));
+  // With messages off and error cells for invalid fields a long input is
+  // converted in blocks on worker threads: the same bytes in the same order.
+  for (; number < 360; ++number) {
+    Case made = Generate(draw, number, 30, 3000);
+    std::erase(made.switches, "/et");
+    std::erase(made.switches, "/v-");
+    made.switches.push_back("/v-");
+    cases.push_back(made);
+  }
   // Past the row limit.
   Case many = Generate(draw, number, 3, 1);
   many.name = "past the row limit";

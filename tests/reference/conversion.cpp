@@ -11,6 +11,7 @@
 #include "convert/fields.h"
 #include "convert/label_number.h"
 #include "convert/number_reader.h"
+#include "convert/workers.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "run/characters.h"
@@ -364,9 +365,25 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
   plan.fieldCount = totals.fieldCount;
 }
 
+std::size_t MostLineBytes(const FieldPlan& plan) {
+  std::size_t bytes = 0;
+  for (int i = 0; i < plan.fieldCount; ++i) {
+    const FieldSpec& field = plan.fields[i];
+    if (!field.include) continue;
+    const bool label = field.descriptor[0] == 'L' || field.descriptor[0] == 'l';
+    bytes += label ? 11 + static_cast<std::size_t>(field.length) : 21;
+  }
+  return bytes;
+}
+
 void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length,
                  std::int16_t row) {
   FileTotals totals;
   totals.fieldCount = static_cast<std::int16_t>(plan.fieldCount);
   ConvertFields(out, line, length, plan.fields, totals, row);
+}
+
+// The reference converts one line at a time, on the pass's own thread.
+int ConversionWorkers(const FileTotals&) {
+  return 0;
 }
