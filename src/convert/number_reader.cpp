@@ -296,7 +296,9 @@ inline PlainReading ReadPlainWord(std::uint64_t word, double& value, bool& hasPo
       if (before == 7) return PlainReading::kOther;  // no digit
     }
     if (mark != ' ' && mark != '-' && mark != '+') return PlainReading::kOther;
-    if (((word ^ kBlanks) & ~(~std::uint64_t{0} << (8 * before))) != 0) return PlainReading::kOther;
+    if (before > 0 && ((word ^ kBlanks) & ~(~std::uint64_t{0} << (8 * before))) != 0) {
+      return PlainReading::kOther;
+    }
   }
   double magnitude = static_cast<double>(EightDigits(values));
   if (fractionDigits > 0) magnitude /= kPowersOfTen[fractionDigits];
@@ -311,17 +313,22 @@ inline PlainReading ReadPlainWord(std::uint64_t word, double& value, bool& hasPo
   return ReadPlainWords<false>(text, length, low, high, value, hasPoint);
 }
 
+// Blanks in the lowest `n` bytes (0 to 8) of a word, zeros above.
+inline std::uint64_t BlanksBelow(std::size_t n) {
+  return n == 0 ? 0 : kBlanks >> (8 * (8 - n));
+}
+
 PlainReading ReadShortPlainDecimal(const char* text, std::size_t length, double& value,
                                    bool& hasPoint) {
   if (length == 0) return PlainReading::kBlank;
   if (length <= 8) {
     const std::uint64_t word = LoadUpToEight(text, length) << (8 * (8 - length));
-    return ReadPlainWord(word | (kBlanks >> (8 * length)), value, hasPoint);
+    return ReadPlainWord(word | BlanksBelow(8 - length), value, hasPoint);
   }
   const std::uint64_t high = LoadEight(text + length - 8);
   const std::uint64_t low = LoadUpToEight(text, length - 8) << (8 * (16 - length));
   // A number of up to eight characters in a wider field.
-  if ((low | (kBlanks >> (8 * (length - 8)))) == kBlanks) return ReadPlainWord(high, value, hasPoint);
+  if ((low | BlanksBelow(16 - length)) == kBlanks) return ReadPlainWord(high, value, hasPoint);
   return ReadWidePlainDecimal(text, length, low, high, value, hasPoint);
 }
 
