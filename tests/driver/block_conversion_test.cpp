@@ -1,0 +1,77 @@
+// A long input with messages off is converted in blocks on worker threads.
+// A read of the input that fails anywhere in that pass still ends the run
+// with 254 and leaves no worksheet, and a run without a fault writes the
+// worksheet that one line at a time writes. The run is called in-process in
+// a child, so that the read can be made to fail.
+
+#include "driver/driver.h"
+#include "platform/text_file.h"
+#include "run/options.h"
+#include "support/run.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kLayout = "Name,5,L\nQty,3,N\nPrice,6,N2\nDay,8,Dd.m.y\n";
+
+std::string Lines(int count) {
+  std::string input;
+  for (int i = 0; i < count; ++i) {
+    input += "Item" + std::to_string(i % 10) + " " + std::to_string(10 + i % 90) + std::to_string(100000 + i).substr(0, 6) +
+             "0" + std::to_string(1 + i % 9) + ".0" + std::to_string(1 + i % 9) + ".93\n";
+  }
+  return input;
+}
+
+constexpr std::size_t kReadSize = 512;
+
+class BlockConversionDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(folder / "in.txt", input);
+    WriteFile(folder / "lay.txt", kLayout);
+  }
+
+  // Runs the conversion with messages off, read number `failingRead` of
+  // kReadSize bytes failing (0: none); ends the process.
+  [[noreturn]] void RunFailingRead(long failingRead) {
+    if (chdir(folder.path().c_str()) != 0) std::_Exit(1);
+    options = Options();
+    const char* argv[] = {"kolverta", "in.txt", "lay.txt", "/v-", "/wout", nullptr};
+    FailTextReadNumber(failingRead, kReadSize);
+    std::exit(RunConversion(5, argv));
+  }
+
+  const std::string input = Lines(3000);
+  TempFolder folder;
+};
+
+TEST_F(BlockConversionDeathTest, AFailedReadOfTheInputEndsTheRunWith254) {
+  // The layout takes two reads and the end of its first pass; the scan one
+  // read a block of the input and one at its end; the conversion follows.
+  const long layoutReads = 3;
+  const long inputReads = static_cast<long>((input.size() + kReadSize - 1) / kReadSize);
+  const long firstConversionRead = layoutReads + inputReads + 2;
+  for (long n = firstConversionRead; n < firstConversionRead + inputReads; n += 7) {
+    SCOPED_TRACE("read " + std::to_string(n));
+    EXPECT_EXIT(RunFailingRead(n), ::testing::ExitedWithCode(254), "");
+    EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.txt", "lay.txt"}));
+  }
+  EXPECT_EXIT(RunFailingRead(0), ::testing::ExitedWithCode(0), "");
+  const std::string whole = ReadFile(folder / "out.WK1");
+  // The same run converted one line at a time (messages on) gives the same
+  // bytes.
+  RunResult oneAtATime = RunKolverta({"in.txt", "lay.txt", "/wone"}, folder.path());
+  ASSERT_EQ(oneAtATime.exitCode, 0) << oneAtATime.output;
+  EXPECT_TRUE(ReadFile(folder / "one.WK1") == whole);
+}
+
+}  // namespace
