@@ -216,6 +216,10 @@ BlockPool* OpenPool(Wk1Output& out, const FileTotals& totals, int workers) {
     ClosePool(pool);
     return nullptr;
   }
+  // This thread converts blocks too, with a kept block of its own.
+  void* kept = AllocateMemory(1);
+  if (!kept) FailMemory(out);
+  ReleaseMemory(kept);
   return pool;
 }
 
@@ -270,11 +274,18 @@ void ConvertInBlocks(Wk1Output& out, BlockPool& pool, const FieldSpec* fields,
       pool.queued.notify_one();
     }
     if (written == filled) return;
-    // Write out the oldest block once it is converted.
+    // Write out the oldest block once it is converted; one that no worker
+    // has taken yet is converted here.
     LineBlock& block = *pool.blocks[written % pool.blockCount];
     {
       std::unique_lock<std::mutex> hold(pool.lock);
-      pool.finished.wait(hold, [&] { return block.converted; });
+      if (pool.nextToConvert == written) {
+        ++pool.nextToConvert;
+        hold.unlock();
+        ConvertBlock(block);
+      } else {
+        pool.finished.wait(hold, [&] { return block.converted; });
+      }
     }
     if (block.opensWorksheet) next(out, fields, totals);
     PutBytes(out, block.cells.buffer, block.cells.used);
