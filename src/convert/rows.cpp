@@ -274,17 +274,21 @@ void ConvertInBlocks(Wk1Output& out, BlockPool& pool, const FieldSpec* fields,
       pool.queued.notify_one();
     }
     if (written == filled) return;
-    // Write out the oldest block once it is converted; one that no worker
-    // has taken yet is converted here.
+    // Write out the oldest block once it is converted. Until then this
+    // thread converts the blocks that no worker has taken yet.
     LineBlock& block = *pool.blocks[written % pool.blockCount];
     {
       std::unique_lock<std::mutex> hold(pool.lock);
-      if (pool.nextToConvert == written) {
-        ++pool.nextToConvert;
-        hold.unlock();
-        ConvertBlock(block);
-      } else {
-        pool.finished.wait(hold, [&] { return block.converted; });
+      while (!block.converted) {
+        if (pool.nextToConvert < pool.handedOver) {
+          LineBlock& next = *pool.blocks[pool.nextToConvert++ % pool.blockCount];
+          hold.unlock();
+          ConvertBlock(next);
+          hold.lock();
+          next.converted = true;
+        } else {
+          pool.finished.wait(hold);
+        }
       }
     }
     if (block.opensWorksheet) next(out, fields, totals);
