@@ -296,6 +296,18 @@ std::vector<Case> AllCases() {
   for (int line = 0; line < 8300; ++line) many.input += std::to_string(line % 1000) + "\n";
   many.layout = "Value,3,N\n";
   cases.push_back(many);
+  // The same with /s: two worksheets, converted one line at a time and, with
+  // messages off, in blocks.
+  many.name = "past the row limit with /s";
+  many.switches = {"/s"};
+  cases.push_back(many);
+  many.switches = {"/s", "/v-"};
+  cases.push_back(many);
+  Case parts{"three worksheets with /s", "Value,1,N\nLabel,1,L\n", "", {"/s", "/v-", "/t-"}};
+  for (int line = 0; line < 2 * 8192 + 700; ++line) {
+    parts.input += line % 9 == 4 ? "x\n" : std::to_string(line % 7) + "\n";
+  }
+  cases.push_back(parts);
   return cases;
 }
 
