@@ -1,6 +1,8 @@
 // Fuzzes the decimal number reader: it never reads past the length it is
 // given, and whenever it takes the whole text of a plain decimal number its
-// value is the C library's, read in the "C" locale.
+// value is the C library's, read in the "C" locale. The plain reader of the
+// number cells reads no further either, and whatever it reads it reads as
+// the general reader does, to the bit.
 
 #include "convert/number_reader.h"
 #include "fuzz/harness.h"
@@ -57,6 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   double value = -12345.0;
   std::size_t taken = ReadDecimalNumber(text.get(), size, value);
   FUZZ_CHECK(taken <= size);
+  double plainValue = -12345.0;
+  bool hasPoint = false;
+  const PlainReading plain = ReadPlainDecimal(text.get(), size, plainValue, hasPoint);
+  if (plain == PlainReading::kBlank) {
+    FUZZ_CHECK(std::string(text.get(), size).find_first_not_of(' ') == std::string::npos);
+  }
+  if (plain == PlainReading::kNumber) {
+    FUZZ_CHECK(taken == size && SameDouble(plainValue, value));
+    FUZZ_CHECK(hasPoint == (std::memchr(text.get(), '.', size) != nullptr));
+  }
   if (taken == 0) return 0;
   std::string whole(reinterpret_cast<const char*>(data), size);
   // Infinity and not-a-number come only from their words, never from an
