@@ -342,12 +342,15 @@ TEST_F(ShellInTerminal, ATerminationSignalDuringTheConversionLeavesTheShellBelow
   int pid = ProgramPid();
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WaitForOpenFiles(pid, {"/in.txt", "in.WK1"}));
+  // The panels are painted once the files are open; the conversion follows.
+  ASSERT_TRUE(pane->WaitForText(17, 29, "Total Rows:"));
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_EQ(ProgramExitCode(), 128 + SIGTERM);
   EXPECT_FALSE(PathExists(folder / "in.WK1"));
   std::vector<std::string> lines = pane->Lines();
   EXPECT_EQ(lines[12], "                            Status:       Running");
-  EXPECT_EQ(lines[14].rfind("                            Current Row:  ", 0), 0u) << lines[14];
+  // The signal may come before the first row is shown: a number or none.
+  EXPECT_EQ(lines[14].rfind("                            Current Row:", 0), 0u) << lines[14];
   EXPECT_EQ(lines[14].find_first_not_of("0123456789", 42), std::string::npos) << lines[14];
   // The status panel's last line is the lowest the program wrote; the shell
   // goes on below it.
@@ -397,6 +400,8 @@ TEST_F(ShellInTerminal, CtrlZAndFgDuringTheConversion) {
   int pid = ProgramPid();
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WaitForOpenFiles(pid, {"/in.txt", "in.WK1"}));
+  // The panels are painted once the files are open; the conversion follows.
+  ASSERT_TRUE(pane->WaitForText(17, 29, "Total Rows:"));
   pane->SendKeys("C-z");
   ASSERT_TRUE(pane->WaitFor([&] { return pane->Lines()[19] == "$"; }, 10));
   EXPECT_NE(pane->Lines()[18].find("Stopped"), std::string::npos) << pane->Lines()[18];

@@ -149,6 +149,12 @@ void TerminalPane::Resize(int width, int height) {
 
 void TerminalPane::RecordOutput(const std::string& path) const {
   Tmux({"pipe-pane", "-O", "-t", "0", "cat > '" + path + "'"});
+  // The pipe takes the output from now on; the file appears once the shell
+  // tmux starts for the command has made it.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!PathExists(path) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 void TerminalPane::Kill() {

@@ -76,7 +76,7 @@ class TerminalPane {
   bool WaitForText(int line, int column, const std::string& text, double seconds = 30) const;
 
   // Copies every byte the pane's programs write to the terminal from now on
-  // into the file at `path`.
+  // into the file at `path`; returns once the file is there.
   void RecordOutput(const std::string& path) const;
 
   // Gives the pane a new size; the program in it gets SIGWINCH.
