@@ -61,6 +61,7 @@ struct SettingsRecord {
 // The worksheet settings every worksheet carries, in file order: automatic
 // recalculation, one unsplit window on A1, no named ranges, no print setup
 // beyond the defaults, and an empty graph.
+// clang-format off
 constexpr SettingsRecord kSettings[] = {
     {0x002F, "CALCCOUNT", {Bytes(0x01)}},  // one iteration
     {0x0002, "CALCMODE", {Bytes(0xFF)}},   // automatic recalculation
@@ -107,6 +108,7 @@ constexpr SettingsRecord kSettings[] = {
       Bytes(0x01),
       Zeros(3)}},
 };
+// clang-format on
 
 constexpr std::uint8_t kEmptyRange[8] = {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00};
 

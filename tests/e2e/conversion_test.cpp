@@ -73,6 +73,7 @@ TEST_P(Conversions, GiveTheirCellsAndErrorlevel) {
 
 const std::string kThreeFives = "A,5,L\nB,5,L\nC,5,L\n";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     FieldWalk, Conversions,
     ::testing::Values(
@@ -114,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"InvalidDateEndsTheRunWithStop", "Day,8,Dm/d/y\n", "02/30/99\n", {"/et"}, 250, {}},
         ConversionCase{"InvalidTimeEndsTheRunWithStop", "At,5,Th:m\n", "12:60\n", {"/et"}, 250, {}}),
     [](const ::testing::TestParamInfo<ConversionCase>& info) { return info.param.name; });
+// clang-format on
 
 TEST(Conversion, ShowsItsProgressAsPlainTextWhenOutputIsNoTerminal) {
   TempFolder folder;

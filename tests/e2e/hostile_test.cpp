@@ -303,6 +303,7 @@ TEST_P(UnfitFiles, AreRefusedWithoutWaitingOrTouchingAnything) {
   EXPECT_EQ(ListFolder(folder.path()), before);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, UnfitFiles,
     ::testing::Values(
@@ -325,6 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"in.txt", "lay.txt", "/wlocked/out"},
                  kScan + "\nCannot open WK1 File locked/out.WK1\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // A FIFO with a reader attached opens for writing, so only the check after
 // the open keeps the run from writing into it, and from deleting it when the

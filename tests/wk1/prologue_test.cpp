@@ -156,12 +156,14 @@ struct SettingsEntry {
   std::size_t length;
 };
 
+// clang-format off
 constexpr SettingsEntry kSettingsLayout[] = {
     {0x2F, 1},  {0x02, 1},  {0x03, 1},  {0x04, 1},  {0x05, 1},   {0x07, 32},  {0x64, 32},
     {0x18, 25}, {0x19, 25}, {0x1A, 8},  {0x30, 1},  {0x1C, 8},   {0x1B, 8},   {0x1D, 9},
     {0x23, 9},  {0x67, 25}, {0x69, 40}, {0x20, 16}, {0x66, 16},  {0x24, 1},   {0x25, 242},
     {0x26, 242}, {0x27, 40}, {0x28, 10}, {0x29, 1}, {0x2A, 16},  {0x2D, 439},
 };
+// clang-format on
 
 class SettingsBlock : public ::testing::Test {
  protected:
@@ -196,9 +198,11 @@ TEST_F(SettingsBlock, Holds27RecordsIn1358Bytes) {
 }
 
 TEST_F(SettingsBlock, SingleByteSettings) {
+  // clang-format off
   const std::pair<std::uint16_t, std::uint8_t> settings[] = {
       {0x2F, 0x01}, {0x02, 0xFF}, {0x03, 0x00}, {0x04, 0x00}, {0x05, 0xFF},
       {0x30, 0x00}, {0x24, 0x00}, {0x29, '\''}};
+  // clang-format on
   for (auto [opcode, value] : settings) EXPECT_EQ(BodyOf(opcode), Body(std::string(1, value)));
 }
 
