@@ -111,7 +111,7 @@ void StoreFormat(FormatSetting target, int value) {
 void SetFormat(const std::string& argument) {
   const char* text = argument.c_str();
   char setting = static_cast<char>(std::tolower(static_cast<unsigned char>(text[2])));
-  char choice = setting ? static_cast<char>(std::tolower(static_cast<unsigned char>(text[3]))) : 0;
+  char choice = setting ? static_cast<char>(std::tolower(static_cast<unsigned char>(text[3]))) : '\0';
   for (const FormatRow& row : kFormats) {
     if (setting == row.setting && choice == row.choice) {
       StoreFormat(row.target, row.value);
