@@ -116,9 +116,9 @@ constexpr std::size_t PieceSize(const BodyPiece& piece) {
   switch (piece.kind) {
     case PieceKind::kEnd: return 0;
     case PieceKind::kEmptyRanges: return piece.count * sizeof kEmptyRange;
-    case PieceKind::kRepeat: return piece.count;
-    case PieceKind::kBytes: return piece.count;
-    case PieceKind::kWords: return piece.count * 2u;
+    case PieceKind::kRepeat:
+    case PieceKind::kBytes: return piece.count;  // one byte for each count
+    case PieceKind::kWords: return std::size_t{piece.count} * 2;
   }
   return 0;
 }
