@@ -98,7 +98,7 @@ void TakeDefaultAction(int signalNumber) {
   sigemptyset(&only);
   sigaddset(&only, signalNumber);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signalNumber);
+  raise(signalNumber);  // NOLINT(cert-err33-c): cannot fail for a signal the process is handling
   sigaction(signalNumber, &previous, nullptr);
 }
 
@@ -153,7 +153,7 @@ void SetExitHandler(ExitHandler handler) {
   static bool registered = false;
   exitHandler = handler;
   if (!registered) {
-    std::atexit(RunExitHandler);
+    std::atexit(RunExitHandler);  // NOLINT(cert-err33-c): the only registration; C guarantees room for 32
     registered = true;
   }
 }
@@ -189,8 +189,8 @@ void InstallBreakHandler(BreakHandler handler, int cancelErrorlevel) {
   CatchUnlessIgnored(SIGTTOU, 0);
   CatchUnlessIgnored(SIGCONT, SA_RESTART);
   CatchUnlessIgnored(SIGWINCH, SA_RESTART);
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);  // NOLINT(cert-err33-c): both signals exist and may be ignored, so neither call fails
+  std::signal(SIGPIPE, SIG_IGN);  // NOLINT(cert-err33-c): both signals exist and may be ignored, so neither call fails
 }
 
 void SetScreenHandlers(ScreenHandler suspend, ScreenHandler refresh) {
