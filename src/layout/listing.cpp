@@ -20,7 +20,7 @@ void WriteLayoutListing(const FieldSpec* fields, const FileTotals& totals) {
     long end = listColumn + field.length;
     listColumn = end;
     char numbers[48];
-    std::snprintf(numbers, sizeof numbers, "   %6ld    %6ld   ", start, end);
+    std::snprintf(numbers, sizeof numbers, "   %6ld    %6ld   ", start, end);  // NOLINT(cert-err33-c): columns of a record of at most 32000 characters always fit
     listing += numbers;
     listing += field.label;
     listing += "\r\n";
