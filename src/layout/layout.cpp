@@ -244,7 +244,7 @@ void ParseLayoutLine(char* record, FieldSpec& field, long recordNumber) {
         // ReadLayout reports it with the value as written. The range is
         // tested on the order value itself, since subtracting 1 from a value
         // held at the lower limit of a long would overflow.
-        field.column = (order <= INT16_MIN || order > INT16_MAX + 1L) ? -1 : static_cast<std::int16_t>(order - 1);
+        field.column = (order <= INT16_MIN || order > INT16_MAX + 1L) ? -1 : static_cast<std::int16_t>(order - 1);  // NOLINT(bugprone-narrowing-conversions): the column is the worksheet's 16-bit column word, and both values fit it
         break;
       }
       default:
