@@ -39,7 +39,7 @@ std::string FollowLinks(const std::string& name) {
     ssize_t size = readlink(path.c_str(), target.data(), target.size() - 1);
     if (size <= 0) break;
     std::string text(target.data(), static_cast<std::size_t>(size));
-    path = text[0] == '/' ? text : FolderOf(path) + "/" + text;
+    path = text[0] == '/' ? text : FolderOf(path) + "/" + text;  // NOLINT(performance-inefficient-string-concatenation): once a link, at most 40 links a run
   }
   return path;
 }
