@@ -15,7 +15,7 @@
 
 // A byte of the worksheet. Being no character type, it cannot alias the
 // counters below, so a run of putByte calls keeps them in registers.
-enum class Octet : std::uint8_t {};
+enum class Octet : std::uint8_t;
 
 struct Wk1Output {
   StagedFile file;              // the file written, and the name it goes under at the end

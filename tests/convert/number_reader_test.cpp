@@ -258,6 +258,7 @@ struct PlainCase {
 };
 
 TEST(PlainNumberReader, ReadsTheCommonFormsAndLeavesTheRest) {
+  // clang-format off
   const PlainCase cases[] = {
       {"", PlainReading::kBlank, 0, false},
       {"        ", PlainReading::kBlank, 0, false},
@@ -284,6 +285,7 @@ TEST(PlainNumberReader, ReadsTheCommonFormsAndLeavesTheRest) {
       {"1 2", PlainReading::kOther, 0, false},
       {"\xB1" "1", PlainReading::kOther, 0, false},
   };
+  // clang-format on
   for (const PlainCase& test : cases) {
     SCOPED_TRACE(test.text);
     double value = 12345.0;

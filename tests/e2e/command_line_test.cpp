@@ -208,6 +208,7 @@ TEST_P(EndOfSwitches, TakesAbsoluteNamesFromAnotherFolder) {
   EXPECT_EQ(ListFolder(data.path()), (std::vector<std::string>{"in.lay", "in.txt"}));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, EndOfSwitches,
     ::testing::Values(
@@ -217,6 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndOfSwitchesCase{"InputBeforeTheEnd", {"../IN", "--", "LAY"}, {"in.txt", "in.lay"}},
         EndOfSwitchesCase{"SwitchBetweenTheNames", {"../IN", "/fd3", "--", "LAY"}, {"in.txt", "in.lay", "/fd3"}}),
     [](const ::testing::TestParamInfo<EndOfSwitchesCase>& info) { return info.param.name; });
+// clang-format on
 
 TEST_F(EndOfSwitches, WithoutItAnAbsoluteNameIsASwitchAsBefore) {
   RunResult result = RunKolverta({data / "in.txt", data / "in.lay"}, elsewhere.path());

@@ -142,9 +142,11 @@ struct Field {
 };
 
 Field DateField(Draw& draw) {
+  // clang-format off
   std::vector<std::vector<std::string>> shapes = {
       {"m", "/", "d", "/", "y"}, {"d", ".", "m", ".", "yy"}, {"d", "/", "m"}, {"m", "-", "y"},
       {"m", "-", "yy"}, {"yy", "m", "d"}, {"d", "m", "y"}, {"y", " ", "m", " ", "d"}, {"m", "d"}};
+  // clang-format on
   Field field;
   field.descriptor = draw.Chance(50) ? "D" : "d";
   for (const std::string& letter : draw.Pick(shapes)) {
@@ -160,9 +162,11 @@ Field DateField(Draw& draw) {
 }
 
 Field TimeField(Draw& draw) {
+  // clang-format off
   std::vector<std::vector<std::string>> shapes = {
       {"h", ":", "m", ":", "s"}, {"h", ":", "m", " ", "am"}, {"h", " ", "pm"}, {"h", ":", "m"},
       {"h", "m", "s"}, {"h", ":", "m", ":", "s", " ", "am"}, {"h"}};
+  // clang-format on
   Field field;
   field.descriptor = draw.Chance(50) ? "T" : "t";
   for (const std::string& letter : draw.Pick(shapes)) {

@@ -99,6 +99,7 @@ TEST_P(EarlyEnds, LeaveTheEarlierWorksheetAndTheFolderAsTheyWere) {
 
 const std::string kOutAnswered = "out/in.WK1 already exists.  Overwrite? (Y/N) y\n";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, EarlyEnds,
     ::testing::Values(
@@ -111,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         EarlyEnd{"ListingCannotBeCreated", kInput, {"in.txt", "lay.txt", "/l", "/wout/in"}, 254,
                  kOutAnswered + kScan + "\nCannot create layout file  \n", -1, true}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(EarlierWorksheet, AQuietRunThatEndsEarlyKeepsItToo) {
   TempFolder folder;

@@ -39,6 +39,7 @@ TEST_P(TextFileReading, GivesThePiecesOfTextMode) {
   EXPECT_EQ(ReadPieces(c.contents, c.limit), c.pieces);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextFileReading,
     ::testing::Values(
@@ -56,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NulBytesAreCharacters", std::string("a\0b\n", 4), 10,
                  {std::string("a\0b\n", 4)}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+// clang-format on
 
 TEST(TextFile, ReadsAcrossItsBufferBoundary) {
   std::string contents;
