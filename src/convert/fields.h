@@ -4,8 +4,8 @@
 // decimal places) is made once from the layout; every line is then walked
 // by the plan instead of by the layout's descriptors.
 
-#include "run/totals.h"
 #include "layout/layout.h"
+#include "run/totals.h"
 #include "wk1/output.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "platform/memory.h"
 
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 
 namespace {
 

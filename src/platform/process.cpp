@@ -6,8 +6,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <list>
 #include <fcntl.h>
+#include <list>
 #include <unistd.h>
 
 namespace {
