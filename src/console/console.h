@@ -46,7 +46,10 @@ constexpr int RectHeight(const Rect& rect) {
   return rect.bottom - rect.top + 1;
 }
 
-enum class CursorShape { kNormal, kHidden };
+enum class CursorShape {
+  kNormal,
+  kHidden
+};
 
 // A window object: a text window and its state. A new one covers the whole
 // screen in the startup attribute with the normal cursor shape.
@@ -61,11 +64,16 @@ struct Window {
 // Where the console shows: drawn on the terminal, as plain text on standard
 // output (no terminal, or one smaller than the console), or nowhere but the
 // grid (the tests).
-enum class Display { kUndecided, kTerminal, kPlainText, kGridOnly };
+enum class Display {
+  kUndecided,
+  kTerminal,
+  kPlainText,
+  kGridOnly
+};
 
 struct Console {
   Cell cells[kScreenLines][kScreenColumns];
-  int lines = kScreenLines;   // the lines the screen has: 25, or 24 on a terminal of 24
+  int lines = kScreenLines;  // the lines the screen has: 25, or 24 on a terminal of 24
 
   Window active;              // the rectangle, attribute, cursor and shape in effect
   Window* current = nullptr;  // the window object whose state is in effect

@@ -15,7 +15,7 @@
 namespace {
 
 // Days before the first of each month in a year that is not a leap year.
-constexpr std::int32_t kDaysBeforeMonth[12] = {0,   31,  59,  90,  120, 151,
+constexpr std::int32_t kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151,
                                                181, 212, 243, 273, 304, 334};
 
 // Years count from 1900; the worksheet's dates run to 2099.
@@ -101,7 +101,7 @@ std::int32_t DateSerial(std::int16_t day, std::int16_t month, std::int16_t year)
 // An invalid date or time: the message, then either the end of the run or an
 // error cell with the cell's format byte.
 [[gnu::cold, gnu::noinline]] void RejectField(Wk1Output& out, const char* message, std::uint8_t format, std::int16_t row,
-                 std::int16_t column) {
+                                              std::int16_t column) {
   if (options.verbose) {
     ShowStatusWord("Error - Data");
     WriteMessage(message);

@@ -76,7 +76,7 @@ std::size_t MostLineBytes(const FieldPlan& plan) {
 }
 
 [[gnu::flatten]] void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length,
-                 std::int16_t row) {
+                                  std::int16_t row) {
   const FieldStep* step = plan.steps;
   const FieldStep* const end = plan.steps + plan.stepCount;
   if (length >= plan.wholeLength) {

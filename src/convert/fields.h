@@ -11,14 +11,19 @@
 #include <cstddef>
 #include <cstdint>
 
-enum class FieldKind : std::uint8_t { kLabel, kNumber, kDate, kTime };
+enum class FieldKind : std::uint8_t {
+  kLabel,
+  kNumber,
+  kDate,
+  kTime
+};
 
 // One included field.
 struct FieldStep {
-  std::size_t start = 0;       // offset of the field in the line
-  std::int16_t width = 0;      // the field's length
+  std::size_t start = 0;   // offset of the field in the line
+  std::int16_t width = 0;  // the field's length
   FieldKind kind = FieldKind::kLabel;
-  std::int16_t decimals = 0;   // implied decimal places of a number field
+  std::int16_t decimals = 0;  // implied decimal places of a number field
   std::int16_t column = 0;
   const FieldSpec* field = nullptr;  // the layout entry, for dates and times
 };

@@ -26,7 +26,7 @@ constexpr std::int64_t kExponentLimit = 100000;
 constexpr std::int64_t kExactDigits = 15;
 constexpr std::int64_t kExactPowers = 22;
 constexpr double kPowersOfTen[kExactPowers + 1] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 }  // namespace
@@ -177,7 +177,8 @@ inline std::uint64_t CloseUpBefore(std::uint64_t word, unsigned n) {
 inline std::uint64_t EightDigits(std::uint64_t digits) {
   digits = digits * 10 + (digits >> 8);
   return ((digits & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
-          ((digits >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >> 32;
+          ((digits >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >>
+         32;
 }
 
 // Reads the sixteen bytes (`low` all padding when kShort) of a text of
@@ -308,8 +309,8 @@ inline PlainReading ReadPlainWord(std::uint64_t word, double& value, bool& hasPo
 
 // A number of more than eight characters, in sixteen bytes.
 [[gnu::cold, gnu::noinline]] PlainReading ReadWidePlainDecimal(const char* text, std::size_t length,
-                                                std::uint64_t low, std::uint64_t high,
-                                                double& value, bool& hasPoint) {
+                                                               std::uint64_t low, std::uint64_t high,
+                                                               double& value, bool& hasPoint) {
   return ReadPlainWords<false>(text, length, low, high, value, hasPoint);
 }
 
@@ -334,7 +335,7 @@ PlainReading ReadShortPlainDecimal(const char* text, std::size_t length, double&
 
 // The same for a longer text, one character at a time.
 [[gnu::cold, gnu::noinline]] PlainReading ReadLongPlainDecimal(const char* text, std::size_t length, double& value,
-                                  bool& hasPoint) {
+                                                               bool& hasPoint) {
   const char* at = text;
   const char* const end = text + length;
   while (at < end && *at == ' ') ++at;

@@ -113,10 +113,10 @@ struct LineBlock {
   long lengths[kMaxBlockLines] = {};
   int lineCount = 0;
   std::int16_t firstRow = 0;
-  long fault = 0;          // the line after the block, when ReadLine gave it as a fault
-  bool converted = false;  // a worker has written the block's cells
+  long fault = 0;               // the line after the block, when ReadLine gave it as a fault
+  bool converted = false;       // a worker has written the block's cells
   bool opensWorksheet = false;  // its first line is the first of a further worksheet
-  Wk1Output cells;         // never fills: a block's lines are chosen to fit
+  Wk1Output cells;              // never fills: a block's lines are chosen to fit
 };
 
 struct BlockPool {

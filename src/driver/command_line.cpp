@@ -80,7 +80,12 @@ void SetDefaultDate(const std::string& argument) {
 }
 
 // The formats of /fXY: X picks the setting, Y its value.
-enum class FormatSetting { kDate, kTime, kLabel, kNumber };
+enum class FormatSetting {
+  kDate,
+  kTime,
+  kLabel,
+  kNumber
+};
 
 struct FormatRow {
   char setting;  // X, in lower case
@@ -90,12 +95,18 @@ struct FormatRow {
 };
 
 constexpr FormatRow kFormats[] = {
-    {'d', '1', FormatSetting::kDate, 2},      {'d', '2', FormatSetting::kDate, 3},
-    {'d', '3', FormatSetting::kDate, 4},      {'t', '1', FormatSetting::kTime, 7},
-    {'t', '2', FormatSetting::kTime, 8},      {'l', 'l', FormatSetting::kLabel, '\''},
-    {'l', 'c', FormatSetting::kLabel, '^'},   {'l', 'r', FormatSetting::kLabel, '"'},
-    {'n', 'f', FormatSetting::kNumber, 0x00}, {'n', 's', FormatSetting::kNumber, 0x10},
-    {'n', 'c', FormatSetting::kNumber, 0x20}, {'n', '%', FormatSetting::kNumber, 0x30},
+    {'d', '1', FormatSetting::kDate, 2},
+    {'d', '2', FormatSetting::kDate, 3},
+    {'d', '3', FormatSetting::kDate, 4},
+    {'t', '1', FormatSetting::kTime, 7},
+    {'t', '2', FormatSetting::kTime, 8},
+    {'l', 'l', FormatSetting::kLabel, '\''},
+    {'l', 'c', FormatSetting::kLabel, '^'},
+    {'l', 'r', FormatSetting::kLabel, '"'},
+    {'n', 'f', FormatSetting::kNumber, 0x00},
+    {'n', 's', FormatSetting::kNumber, 0x10},
+    {'n', 'c', FormatSetting::kNumber, 0x20},
+    {'n', '%', FormatSetting::kNumber, 0x30},
     {'n', 'p', FormatSetting::kNumber, 0x40},
 };
 
@@ -127,9 +138,15 @@ struct SwitchRow {
 };
 
 constexpr SwitchRow kSwitches[] = {
-    {"?Hh", ShowHelp},        {"Ww", SetOutputName},    {"Vv", SetVerbose},
-    {"Tt", SetTitles},        {"Ll", SetListLayout},    {"Ee", SetStopOnInvalid},
-    {"Cc", SetCenturyMin},    {"Dd", SetDefaultDate},   {"Ff", SetFormat},
+    {"?Hh", ShowHelp},
+    {"Ww", SetOutputName},
+    {"Vv", SetVerbose},
+    {"Tt", SetTitles},
+    {"Ll", SetListLayout},
+    {"Ee", SetStopOnInvalid},
+    {"Cc", SetCenturyMin},
+    {"Dd", SetDefaultDate},
+    {"Ff", SetFormat},
     {"Ss", SetSplitInput},
 };
 

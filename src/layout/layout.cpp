@@ -128,8 +128,14 @@ void ReadDateDescriptor(FieldSpec& field, long length, long recordNumber) {
   bool yearSeen = false;
   for (const char* p = pattern; *p != '\0'; ++p) {
     switch (*p) {
-      case 'd': date.dayPos = Narrow(count); count += 2; break;
-      case 'm': date.monthPos = Narrow(count); count += 2; break;
+      case 'd':
+        date.dayPos = Narrow(count);
+        count += 2;
+        break;
+      case 'm':
+        date.monthPos = Narrow(count);
+        count += 2;
+        break;
       case 'y':
         if (!yearSeen) date.yearPos = Narrow(count);
         yearSeen = true;
@@ -171,7 +177,10 @@ void ReadTimeDescriptor(FieldSpec& field, long length, long recordNumber) {
   char before = pattern[0];
   for (const char* p = pattern; *p != '\0'; before = *p, ++p) {
     switch (*p) {
-      case 'h': time.hourPos = Narrow(count); count += 2; break;
+      case 'h':
+        time.hourPos = Narrow(count);
+        count += 2;
+        break;
       case 'm':
         if (IsMarkerStart(before)) {
           count += 1;
@@ -180,7 +189,10 @@ void ReadTimeDescriptor(FieldSpec& field, long length, long recordNumber) {
           count += 2;
         }
         break;
-      case 's': time.secondPos = Narrow(count); count += 2; break;
+      case 's':
+        time.secondPos = Narrow(count);
+        count += 2;
+        break;
       default: count += 1; break;
     }
   }
@@ -265,10 +277,14 @@ void ParseLayoutLine(char* record, FieldSpec& field, long recordNumber) {
   for (char* p = field.descriptor + 1; *p != '\0'; ++p) *p = ToLower(*p);
 
   switch (field.descriptor[0]) {
-    case 'L': case 'l': ReadLabelDescriptor(field, recordNumber); break;
-    case 'N': case 'n': ReadNumberDescriptor(field, recordNumber); break;
-    case 'D': case 'd': ReadDateDescriptor(field, length, recordNumber); break;
-    case 'T': case 't': ReadTimeDescriptor(field, length, recordNumber); break;
+    case 'L':
+    case 'l': ReadLabelDescriptor(field, recordNumber); break;
+    case 'N':
+    case 'n': ReadNumberDescriptor(field, recordNumber); break;
+    case 'D':
+    case 'd': ReadDateDescriptor(field, length, recordNumber); break;
+    case 'T':
+    case 't': ReadTimeDescriptor(field, length, recordNumber); break;
     default:
       RefuseLine(std::string("Invalid format descriptor ") + field.descriptor + InRecord(recordNumber));
   }

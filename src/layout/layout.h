@@ -27,13 +27,13 @@ struct TimeLayout {
 
 // One field of the input record, from one layout line.
 struct FieldSpec {
-  char label[30] = "label";   // heads the field's column; at most 29 characters
-  std::int16_t length = 0;    // width in characters, 1 to 240
-  char descriptor[30] = "";   // L, N<decimals>, D<pattern> or T<pattern>; later letters lower case
-  std::uint8_t include = 1;   // 1: the field becomes a worksheet column
-  std::int16_t column = 0;    // 0-based worksheet column of an included field
-  DateLayout date;            // for D fields
-  TimeLayout time;            // for T fields
+  char label[30] = "label";  // heads the field's column; at most 29 characters
+  std::int16_t length = 0;   // width in characters, 1 to 240
+  char descriptor[30] = "";  // L, N<decimals>, D<pattern> or T<pattern>; later letters lower case
+  std::uint8_t include = 1;  // 1: the field becomes a worksheet column
+  std::int16_t column = 0;   // 0-based worksheet column of an included field
+  DateLayout date;           // for D fields
+  TimeLayout time;           // for T fields
 };
 
 // Reads and validates the layout file. Fills recordLength, fieldCount and

@@ -21,7 +21,11 @@ constexpr int kSequenceWaitMilliseconds = 50;
 constexpr int kLongestSequence = 64;
 
 // Which line end the next key is dropped for.
-enum class LineEndDrop { kNone, kAny, kLineFeed };
+enum class LineEndDrop {
+  kNone,
+  kAny,
+  kLineFeed
+};
 LineEndDrop lineEndDrop = LineEndDrop::kNone;
 
 // A byte taken while looking for a line end to drop, or after an Esc that

@@ -27,7 +27,11 @@ bool onAlternateScreen = false;
 // is sent whatever it is.
 constexpr int kUnknownColours = -2;
 int currentColours = kTerminalDefaultColours;
-enum class CursorState { kVisible, kHidden, kUnknown };
+enum class CursorState {
+  kVisible,
+  kHidden,
+  kUnknown
+};
 CursorState cursorState = CursorState::kVisible;
 
 constexpr char kResetColours[] = "\x1b[0m";

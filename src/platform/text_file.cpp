@@ -123,5 +123,6 @@ void CloseTextFile(TextFile& file) {
 
 void FailTextReadNumber(long failingRead, std::size_t size) {
   readsUntilFailure = failingRead;
-  readSize = size < 1 ? 1 : size > sizeof TextFile::buffer ? sizeof TextFile::buffer : size;
+  readSize = size < 1 ? 1 : size > sizeof TextFile::buffer ? sizeof TextFile::buffer
+                                                           : size;
 }

@@ -5,12 +5,12 @@
 #include <cstdint>
 
 struct FileTotals {
-  std::int16_t recordLength = 0;  // width of one input record: the sum of all field lengths
-  std::int64_t rowCount = 0;      // lines of the input; at most 8192 once the row limit applies,
-                                  // unless /s gives every 8192 lines a worksheet of their own
-  std::int16_t fieldCount = 0;    // layout records, the number of FieldSpec entries
-  std::int64_t inputSize = 0;     // length of the input file in bytes
-  std::int16_t includedCount = 0; // fields that become worksheet columns
+  std::int16_t recordLength = 0;   // width of one input record: the sum of all field lengths
+  std::int64_t rowCount = 0;       // lines of the input; at most 8192 once the row limit applies,
+                                   // unless /s gives every 8192 lines a worksheet of their own
+  std::int16_t fieldCount = 0;     // layout records, the number of FieldSpec entries
+  std::int64_t inputSize = 0;      // length of the input file in bytes
+  std::int16_t includedCount = 0;  // fields that become worksheet columns
 };
 
 // Worksheet limits of the format.

@@ -23,9 +23,9 @@ void WriteLabelCell(Wk1Output& out, std::string_view text, std::int16_t width, s
 // The records field by field through putWord and putByte: the path of a
 // record that fills the buffer.
 [[gnu::cold, gnu::noinline]] void PutLabelRecord(Wk1Output& out, std::int16_t column, std::int16_t row,
-                                  char prefix, std::string_view text);
+                                                 char prefix, std::string_view text);
 [[gnu::cold, gnu::noinline]] void PutNumberRecord(Wk1Output& out, std::uint8_t format, std::int16_t column,
-                                   std::int16_t row, double value);
+                                                  std::int16_t row, double value);
 
 // Stores `value` at `at`, least significant byte first.
 inline void StoreLittleEndian(Octet* at, std::uint64_t value) {

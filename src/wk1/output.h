@@ -18,11 +18,11 @@
 enum class Octet : std::uint8_t;
 
 struct Wk1Output {
-  StagedFile file;              // the file written, and the name it goes under at the end
+  StagedFile file;                   // the file written, and the name it goes under at the end
   std::vector<StagedFile> finished;  // worksheets written out and closed, waiting to be put in place
   bool open = false;
-  bool failed = false;          // a transfer to the file failed
-  std::size_t used = 0;         // bytes waiting in the buffer
+  bool failed = false;                   // a transfer to the file failed
+  std::size_t used = 0;                  // bytes waiting in the buffer
   std::size_t capacity = sizeof buffer;  // bytes gathered before a transfer, 1 to sizeof buffer
                                          // (tests lower it to make every byte a transfer)
   Octet buffer[1 << 16];
@@ -86,7 +86,8 @@ void PutBytes(Wk1Output& out, const Octet* bytes, std::size_t size);
 // one, are exactly those of a stream written one byte at a time. The caller
 // writes the record there and adds `size` to `used`.
 inline Octet* RecordRoom(Wk1Output& out, std::size_t size) {
-  if (out.used + size >= out.capacity) [[unlikely]] return nullptr;
+  if (out.used + size >= out.capacity) [[unlikely]]
+    return nullptr;
   return out.buffer + out.used;
 }
 

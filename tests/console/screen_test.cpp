@@ -47,8 +47,8 @@ TEST(ShortenPath, KeepsShortPathsAndCutsLongOnesFromTheFront) {
     std::size_t limit;
     const char* shown;
   } cases[] = {
-      {"C:\\DATA\\SALES\\Q1.TX", 20, "C:\\DATA\\SALES\\Q1.TX"},      // 19 characters
-      {"C:\\DATA\\SALES\\Q1.TXT", 20, "..DATA\\SALES\\Q1.TXT"},      // 20 characters
+      {"C:\\DATA\\SALES\\Q1.TX", 20, "C:\\DATA\\SALES\\Q1.TX"},        // 19 characters
+      {"C:\\DATA\\SALES\\Q1.TXT", 20, "..DATA\\SALES\\Q1.TXT"},        // 20 characters
       {"C:\\DATA\\SALES\\2024\\Q1.TXT", 20, "..SALES\\2024\\Q1.TXT"},  // 25 characters
       {"", 20, ""},
       {"ABCDE", 5, "..DE"},

@@ -23,7 +23,12 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-enum class Expect { kNoCell, kNumber, kError, kLabel };
+enum class Expect {
+  kNoCell,
+  kNumber,
+  kError,
+  kLabel
+};
 
 struct NumberCase {
   const char* text;
@@ -207,8 +212,9 @@ TEST(LabelCell, IsWrittenByteForByte) {
     WriteLabelCell(out, "abc  ", 5, 5, 2);
     WriteLabelCell(out, "", 5, 6, 2);
   });
-  EXPECT_WORKSHEET(bytes, "0F 00 0A 00 FF 02 00 05 00 27 61 62 63 00 "
-                          "0F 00 07 00 FF 02 00 06 00 27 00");
+  EXPECT_WORKSHEET(bytes,
+                   "0F 00 0A 00 FF 02 00 05 00 27 61 62 63 00 "
+                   "0F 00 07 00 FF 02 00 06 00 27 00");
 }
 
 TEST(BlankField, IsMadeOfSpacesOnly) {

@@ -32,7 +32,12 @@ const std::string kScanAnnouncement = "Preprocessing input file\n";
 // Where a run with a failing read ended, by what it showed. The scan and the
 // conversion show the same text (the last line of output that is no
 // terminal is ended at the end of the process), so both are the input.
-enum class Outcome { kLayout, kInput, kComplete, kOther };
+enum class Outcome {
+  kLayout,
+  kInput,
+  kComplete,
+  kOther
+};
 
 Outcome OutcomeOf(int exitCode, const std::string& shown) {
   if (exitCode == 0) return Outcome::kComplete;

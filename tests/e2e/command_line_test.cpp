@@ -174,8 +174,8 @@ class EndOfSwitches : public ::testing::TestWithParam<EndOfSwitchesCase> {
     std::vector<std::string> result;
     for (const std::string& a : arguments) {
       std::string sibling = "../" + data.path().substr(data.path().rfind('/') + 1);
-      result.push_back(a == "IN"    ? data / "in.txt"
-                       : a == "LAY" ? data / "in.lay"
+      result.push_back(a == "IN"      ? data / "in.txt"
+                       : a == "LAY"   ? data / "in.lay"
                        : a == "../IN" ? sibling + "/in.txt"
                                       : a);
     }
@@ -283,8 +283,15 @@ TEST_F(OverwritePrompt, AnythingButYesEndsTheRun) {
     const char* keys;
     const char* echoed;
   } cases[] = {
-      {"n", "n"}, {"N", "N"}, {"\r", ""}, {"\x1b", ""}, {"\x1b[A", ""}, {"", ""}, {"\n\n", ""},
-      {"\nq", "q"}, {"q", "q"},
+      {"n", "n"},
+      {"N", "N"},
+      {"\r", ""},
+      {"\x1b", ""},
+      {"\x1b[A", ""},
+      {"", ""},
+      {"\n\n", ""},
+      {"\nq", "q"},
+      {"q", "q"},
   };
   for (const auto& c : cases) {
     RunResult result = Answer(c.keys);

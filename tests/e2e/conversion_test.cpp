@@ -272,8 +272,9 @@ TEST(Conversion, TooManyColumnsEndTheRunBeforeTheWorksheetIsTouched) {
   answer.standardInput = "y";
   RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path(), answer);
   EXPECT_EQ(result.exitCode, 252);
-  EXPECT_EQ(result.output, "in.WK1 already exists.  Overwrite? (Y/N) y\n"
-                           "\nNumber of included columns exceeds 1-2-3 maximum of 256 \n");
+  EXPECT_EQ(result.output,
+            "in.WK1 already exists.  Overwrite? (Y/N) y\n"
+            "\nNumber of included columns exceeds 1-2-3 maximum of 256 \n");
   EXPECT_EQ(ReadFile(folder / "in.WK1"), "old");
 }
 

@@ -118,7 +118,7 @@ struct PatternPart {
   std::string letters;  // as written in the layout
   int size;             // characters in the field
   int low;
-  int high;             // range of a valid group; size 1 parts are literal characters
+  int high;  // range of a valid group; size 1 parts are literal characters
 };
 
 std::string PatternText(Draw& draw, const std::vector<PatternPart>& parts) {
@@ -249,7 +249,7 @@ Case Generate(Draw& draw, int number, int maxFields, int maxLines) {
     std::string text;
     for (const Field& field : fields) text += FieldText(draw, field);
     if (draw.Chance(10)) text.resize(static_cast<std::size_t>(draw.Below(recordLength + 1)));  // short
-    if (longInput ? line == tooLong : draw.Chance(2)) text += draw.Character(kAnyCharacter);  // one too long
+    if (longInput ? line == tooLong : draw.Chance(2)) text += draw.Character(kAnyCharacter);   // one too long
     if (draw.Chance(2)) text.insert(static_cast<std::size_t>(draw.Below(static_cast<int>(text.size()) + 1)), "\r");
     if (draw.Chance(1)) text.insert(static_cast<std::size_t>(draw.Below(static_cast<int>(text.size()) + 1)), 1, '\0');
     if (draw.Chance(longInput ? 0 : 1) && lines > 3) text += '\x1A';

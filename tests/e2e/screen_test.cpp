@@ -72,9 +72,19 @@ TEST_P(ScreenInTerminalOfHeight, ShowsTheThreePanelsAndTheResult) {
   const struct {
     int column, line, foreground, background;
   } colours[] = {
-      {5, 2, 34, 46},  {75, 2, 34, 46}, {5, 3, 34, 47},  {75, 10, 34, 47}, {4, 2, 39, 49},
-      {76, 10, 39, 49}, {20, 12, 34, 47}, {60, 18, 34, 47}, {19, 15, 39, 49}, {61, 12, 39, 49},
-      {5, 21, 39, 49}, {1, 1, 39, 49},   {80, height, 39, 49},
+      {5, 2, 34, 46},
+      {75, 2, 34, 46},
+      {5, 3, 34, 47},
+      {75, 10, 34, 47},
+      {4, 2, 39, 49},
+      {76, 10, 39, 49},
+      {20, 12, 34, 47},
+      {60, 18, 34, 47},
+      {19, 15, 39, 49},
+      {61, 12, 39, 49},
+      {5, 21, 39, 49},
+      {1, 1, 39, 49},
+      {80, height, 39, 49},
   };
   for (const auto& c : colours) {
     const PaneCell& cell = cells[c.line - 1][c.column - 1];

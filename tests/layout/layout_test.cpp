@@ -235,7 +235,9 @@ TEST(LayoutReader, LineOf248CharactersIsOneRecord) {
 }
 
 TEST(LayoutReader, ReadsDosTextUpToCtrlZ) {
-  ReadResult result = ReadLayoutText("a,5,L\r\nb,7,N1\r\n\x1a" "c,0,garbage\r\n");
+  ReadResult result = ReadLayoutText(
+      "a,5,L\r\nb,7,N1\r\n\x1a"
+      "c,0,garbage\r\n");
   ASSERT_EQ(result.totals.fieldCount, 2);
   EXPECT_EQ(std::string(result.fields[1].descriptor), "N1");
   EXPECT_EQ(result.totals.recordLength, 12);

@@ -69,7 +69,9 @@ TEST(TextFile, ReadsAcrossItsBufferBoundary) {
 
 TEST(TextFile, RewindsAndMeasures) {
   TempFolder folder;
-  WriteFile(folder / "in.txt", "one\r\ntwo\x1A" "junk");
+  WriteFile(folder / "in.txt",
+            "one\r\ntwo\x1A"
+            "junk");
   static TextFile file;
   ASSERT_TRUE(OpenTextFile(file, folder / "in.txt"));
   std::int64_t length = 0;

@@ -155,7 +155,7 @@ void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width,
 namespace {
 
 // Days before the first of each month in a year that is not a leap year.
-constexpr std::int32_t kDaysBeforeMonth[12] = {0,   31,  59,  90,  120, 151,
+constexpr std::int32_t kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151,
                                                181, 212, 243, 273, 304, 334};
 
 // Years count from 1900; the worksheet's dates run to 2099.

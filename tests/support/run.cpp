@@ -174,7 +174,6 @@ bool ReachableByOthers(const std::string& folder) {
   }
 }
 
-
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "kolverta-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");

@@ -6,23 +6,23 @@
 #include <vector>
 
 struct RunResult {
-  int exitCode = -1;    // the errorlevel; -1 when the process did not exit normally
-  int signal = 0;       // the signal that ended the process, if any
-  std::string output;   // everything written to standard output
-  std::string errors;   // everything written to standard error
+  int exitCode = -1;       // the errorlevel; -1 when the process did not exit normally
+  int signal = 0;          // the signal that ended the process, if any
+  std::string output;      // everything written to standard output
+  std::string errors;      // everything written to standard error
   long peakMemoryKiB = 0;  // the child's largest resident set size in KiB; it starts from
                            // the test process's own largest, whose memory the child
                            // borrows until it starts the program
 };
 
 struct RunSettings {
-  std::string standardInput;     // fed to standard input, which is then closed
-  long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes for the child; -1 none
-  long addressSpaceLimit = -1;   // RLIMIT_AS in bytes for the child; -1 none
-  double timeoutSeconds = 120;   // the child is killed after this
-  long runAsUser = -1;           // user and group id the child runs as, which only root
-                                 // can choose (see CanRunAsAnotherUser and
-                                 // ReachableByOthers); -1 the test's own
+  std::string standardInput;    // fed to standard input, which is then closed
+  long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes for the child; -1 none
+  long addressSpaceLimit = -1;  // RLIMIT_AS in bytes for the child; -1 none
+  double timeoutSeconds = 120;  // the child is killed after this
+  long runAsUser = -1;          // user and group id the child runs as, which only root
+                                // can choose (see CanRunAsAnotherUser and
+                                // ReachableByOthers); -1 the test's own
 };
 
 // The unprivileged user (nobody) for runs that must meet permissions, which
@@ -41,8 +41,6 @@ bool SwitchToUser(long user);
 // the binary itself is copied to a place of that kind for the run, since the
 // build tree may lie in a private folder.
 bool ReachableByOthers(const std::string& folder);
-
-
 
 // Runs build/kolverta with the arguments (argument 0 is supplied) in
 // `folder`, standard input and output being pipes.

@@ -14,14 +14,18 @@ struct Wk1Record {
   std::vector<std::uint8_t> body;
 };
 
-enum class CellKind { kLabel, kNumber, kError };
+enum class CellKind {
+  kLabel,
+  kNumber,
+  kError
+};
 
 struct Wk1Cell {
   CellKind kind = CellKind::kLabel;
   std::uint8_t format = 0;
-  char prefix = 0;        // labels
-  std::string text;       // labels, without prefix and terminator
-  double value = 0;       // numbers
+  char prefix = 0;   // labels
+  std::string text;  // labels, without prefix and terminator
+  double value = 0;  // numbers
 };
 
 // Splits the bytes into records; nullopt when the frame is broken.

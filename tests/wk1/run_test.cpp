@@ -34,9 +34,9 @@ TEST(RunWorksheet, ReadsBackInASpreadsheetReader) {
   // Name (8), Amount (6), Skip (2), Born (10), At (8).
   WriteFile(folder / "in.txt",
             std::string("Smith   ") + "  1250" + "xx" + "31.12.1999" + "14:05:59\n" +
-            "Ng      " + "  12.5" + "xx" + "15.06.1985" + "00:00:00\n" +
-            "O'Brien " + "    -3" + "xx" + "29.02.2000" + "23:59:59\n" +
-            "Bad     " + "   1 2" + "xx" + "01.01.2000" + "12:00:00\n");
+                "Ng      " + "  12.5" + "xx" + "15.06.1985" + "00:00:00\n" +
+                "O'Brien " + "    -3" + "xx" + "29.02.2000" + "23:59:59\n" +
+                "Bad     " + "   1 2" + "xx" + "01.01.2000" + "12:00:00\n");
   RunResult result = RunKolverta({"in.txt", "lay.txt", "/v-", "/wout"}, folder.path());
   ASSERT_EQ(result.exitCode, 0) << result.output;
   // Labels and errors as text, numbers by value.

@@ -53,8 +53,8 @@ inline FieldSpec Field(const char* label, std::int16_t length, const char* descr
 
 // Expects the worksheet bytes to be `expectedHex`, naming the first differing
 // record on a mismatch.
-#define EXPECT_WORKSHEET(actual, expectedHex)                                      \
-  do {                                                                             \
-    const std::string expectedBytes = HexBytes(expectedHex);                       \
-    EXPECT_EQ(actual, expectedBytes) << FirstDifference(expectedBytes, actual);    \
+#define EXPECT_WORKSHEET(actual, expectedHex)                                   \
+  do {                                                                          \
+    const std::string expectedBytes = HexBytes(expectedHex);                    \
+    EXPECT_EQ(actual, expectedBytes) << FirstDifference(expectedBytes, actual); \
   } while (0)
