@@ -1,8 +1,8 @@
 #include "platform/output.h"
 
+#include "platform/descriptors.h"
 #include "platform/terminal.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,18 +37,6 @@ void SettleQuestionPlace() {
   questionDescriptor = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
-void WriteDescriptor(int fd, std::string_view text) {
-  const char* bytes = text.data();
-  std::size_t size = text.size();
-  while (size > 0) {
-    ssize_t written = write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
-
 }  // namespace
 
 void WriteOutput(std::string_view text) {
@@ -76,7 +64,7 @@ void WriteQuestion(std::string_view text) {
   if (QuestionsOnOutput()) {
     WriteOutput(text);
   } else {
-    WriteDescriptor(questionDescriptor, text);
+    WriteWhole(questionDescriptor, text.data(), text.size());
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
-#include <cerrno>
+#include "platform/descriptors.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -45,19 +46,9 @@ constexpr char kLeaveAlternate[] = "\x1b[?1049l";
 // red, green, yellow, blue, magenta, cyan, white.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void WriteAll(const char* bytes, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = write(STDOUT_FILENO, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
-
 template <std::size_t N>
 void WriteAll(const char (&text)[N]) {
-  WriteAll(text, N - 1);
+  WriteWhole(STDOUT_FILENO, text, N - 1);
 }
 
 // The descriptor through which the process meets its terminal: the keyboard
