@@ -27,16 +27,6 @@ std::string Rows(int count) {
   return input;
 }
 
-// The worksheet of Rows(count) is there and whole.
-void ExpectWholeWorksheet(const TempFolder& folder, int count) {
-  ASSERT_TRUE(PathExists(folder / "in.WK1"));
-  auto records = ParseWk1(ReadFile(folder / "in.WK1"));
-  ASSERT_TRUE(records.has_value());
-  EXPECT_EQ(records->back().opcode, 0x0001);  // EOF
-  auto cells = Wk1Cells(*records);
-  EXPECT_EQ(cells.size(), static_cast<std::size_t>(2 * (count + 1)));
-}
-
 // The files of the folder that the run made: its worksheet, finished or
 // still being written, whatever its name; not the inputs and what the
 // script records.

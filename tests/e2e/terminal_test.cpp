@@ -222,6 +222,17 @@ class ShellInTerminal : public TerminalUse {
     pane->SendKeys(Typed("sh runit " + arguments) + " " + keysAhead);
   }
 
+  // Starts the long run and returns its process id once the files are open
+  // and the panels painted, the conversion following; 0 when it did not get
+  // there.
+  int StartLongRunInItsConversion() {
+    WriteLongRun(folder);
+    StartProgram("in.txt lay.txt");
+    int pid = ProgramPid();
+    if (pid <= 0 || !WaitForOpenFiles(pid, {"/in.txt", "in.WK1"})) return 0;
+    return pane->WaitForText(17, 29, "Total Rows:") ? pid : 0;
+  }
+
   // Waits for the program's end.
   bool WaitForProgramEnd() {
     int pid = ProgramPid();
@@ -337,13 +348,8 @@ TEST_F(ShellInTerminal, AFaultUnderThePanelsLeavesTheShellBelowThem) {
 // SIGTERM in the middle of the conversion, while the cursor is hidden: the
 // worksheet removed, the cursor visible below the panels.
 TEST_F(ShellInTerminal, ATerminationSignalDuringTheConversionLeavesTheShellBelowThePanels) {
-  WriteLongRun(folder);
-  StartProgram("in.txt lay.txt");
-  int pid = ProgramPid();
+  int pid = StartLongRunInItsConversion();
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitForOpenFiles(pid, {"/in.txt", "in.WK1"}));
-  // The panels are painted once the files are open; the conversion follows.
-  ASSERT_TRUE(pane->WaitForText(17, 29, "Total Rows:"));
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_EQ(ProgramExitCode(), 128 + SIGTERM);
   EXPECT_FALSE(PathExists(folder / "in.WK1"));
@@ -395,13 +401,8 @@ TEST_F(ShellInTerminal, CtrlZAndFgAtThePauseQuestion) {
 // cursor visible at the shell's prompt below the panels; after fg the whole
 // screen is painted again and the run completes.
 TEST_F(ShellInTerminal, CtrlZAndFgDuringTheConversion) {
-  WriteLongRun(folder);
-  StartProgram("in.txt lay.txt");
-  int pid = ProgramPid();
+  int pid = StartLongRunInItsConversion();
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitForOpenFiles(pid, {"/in.txt", "in.WK1"}));
-  // The panels are painted once the files are open; the conversion follows.
-  ASSERT_TRUE(pane->WaitForText(17, 29, "Total Rows:"));
   pane->SendKeys("C-z");
   ASSERT_TRUE(pane->WaitFor([&] { return pane->Lines()[19] == "$"; }, 10));
   EXPECT_NE(pane->Lines()[18].find("Stopped"), std::string::npos) << pane->Lines()[18];

@@ -218,13 +218,20 @@ void WriteSmallRun(const TempFolder& folder, int rows) {
   WriteFile(folder / "in.txt", input);
 }
 
-void ExpectSmallRunWorksheet(const TempFolder& folder, int rows) {
+void ExpectWholeWorksheet(const TempFolder& folder, int rows) {
   ASSERT_TRUE(PathExists(folder / "in.WK1"));
   auto records = ParseWk1(ReadFile(folder / "in.WK1"));
   ASSERT_TRUE(records.has_value());
   EXPECT_EQ(records->back().opcode, 0x0001);  // EOF
+  EXPECT_EQ(Wk1Cells(*records).size(), static_cast<std::size_t>(2 * (rows + 1)));
+}
+
+void ExpectSmallRunWorksheet(const TempFolder& folder, int rows) {
+  ExpectWholeWorksheet(folder, rows);
+  if (::testing::Test::HasFatalFailure()) return;
+  auto records = ParseWk1(ReadFile(folder / "in.WK1"));
+  ASSERT_TRUE(records.has_value());
   auto cells = Wk1Cells(*records);
-  EXPECT_EQ(cells.size(), static_cast<std::size_t>(2 * (rows + 1)));
   auto last = cells.find({1, rows});
   ASSERT_NE(last, cells.end());
   EXPECT_EQ(last->second.value, rows % 10000);

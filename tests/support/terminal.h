@@ -130,6 +130,10 @@ void ExpectTerminalRestored(const TerminalPane& pane, const std::string& folder)
 // in.txt and lay.txt in the folder.
 void WriteSmallRun(const TempFolder& folder, int rows);
 
+// The worksheet in.WK1 is there and whole: it ends with EOF and holds the
+// heading row and `rows` rows of two cells.
+void ExpectWholeWorksheet(const TempFolder& folder, int rows);
+
 // The worksheet of WriteSmallRun, in.WK1, holds the heading row and every
 // input line.
 void ExpectSmallRunWorksheet(const TempFolder& folder, int rows);
