@@ -61,6 +61,7 @@ struct EarlyEnd {
   std::string output;
   long fileSizeLimit;
   bool asUnprivilegedUser;  // the run may not write the current folder
+  mode_t outFolderMode;     // the mode of the worksheet's folder
 };
 
 void PrintTo(const EarlyEnd& c, std::ostream* out) {
@@ -78,7 +79,7 @@ TEST_P(EarlyEnds, LeaveTheEarlierWorksheetAndTheFolderAsTheyWere) {
   // The worksheet lies in a folder the run may write; the current folder
   // may be locked for the other user.
   ASSERT_EQ(mkdir((folder / "out").c_str(), 0777), 0);
-  ASSERT_EQ(chmod((folder / "out").c_str(), 0777), 0);
+  ASSERT_EQ(chmod((folder / "out").c_str(), c.outFolderMode), 0);
   WriteFile(folder / "out/in.WK1", kEarlier);
   ASSERT_EQ(chmod((folder / "out/in.WK1").c_str(), 0666), 0);
   ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
@@ -104,13 +105,19 @@ INSTANTIATE_TEST_SUITE_P(
     Table, EarlyEnds,
     ::testing::Values(
         EarlyEnd{"InvalidDataWithStop", "Apple 12\nPear  x3\n", {"in.txt", "lay.txt", "/et"}, 250,
-                 kAnswered + kScan + "\nInvalid number in field 2\n", -1, false},
+                 kAnswered + kScan + "\nInvalid number in field 2\n", -1, false, 0777},
         EarlyEnd{"OverlongLine", "Apple 12\nPear   3 and more\n", {"in.txt", "lay.txt"}, 252,
-                 kAnswered + kScan + "\nInvalid record length in file in.txt\n", -1, false},
+                 kAnswered + kScan + "\nInvalid record length in file in.txt\n", -1, false, 0777},
         EarlyEnd{"FileSizeLimit", kInput, {"in.txt", "lay.txt"}, 254,
-                 kAnswered + kScan + "\nError writing to file in.WK1\n", 100, false},
+                 kAnswered + kScan + "\nError writing to file in.WK1\n", 100, false, 0777},
         EarlyEnd{"ListingCannotBeCreated", kInput, {"in.txt", "lay.txt", "/l", "/wout/in"}, 254,
-                 kOutAnswered + kScan + "\nCannot create layout file  \n", -1, true}),
+                 kOutAnswered + kScan + "\nCannot create layout file  \n", -1, true, 0777},
+        // In a folder with the sticky bit only the owner of a file may
+        // replace it: the worksheet is written beside the earlier one, which
+        // the user may write but not replace, and the rename at the end
+        // fails for real.
+        EarlyEnd{"RenameRefusedInAStickyFolder", kInput, {"in.txt", "lay.txt", "/wout/in"}, 254,
+                 kOutAnswered + kScan + "\nError writing to file out/in.WK1\n", -1, true, 01777}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
