@@ -232,11 +232,19 @@ TEST_F(LockedFolder, AWritableWorksheetIsWrittenInPlace) {
   EXPECT_TRUE(IsTheNewWorksheet(ReadFile(folder / "locked/in.WK1")));
   EXPECT_EQ(ListFolder(folder / "locked"), std::vector<std::string>{"in.WK1"});
   // Without the protection a failed run loses the earlier worksheet; what
-  // it leaves is empty, never half a worksheet.
-  RunResult failed = Run("bad.txt", {"/et"});
-  EXPECT_EQ(failed.exitCode, 250);
-  EXPECT_EQ(ReadFile(folder / "locked/in.WK1"), "");
-  EXPECT_EQ(ListFolder(folder / "locked"), std::vector<std::string>{"in.WK1"});
+  // it leaves is empty, never half a worksheet: also when the run fails
+  // after several transfers of 64 KiB have reached the file.
+  std::string longInput;
+  for (int row = 0; row < 5000; ++row) longInput += "Apple 12\n";
+  WriteFile(folder / "long-bad.txt", longInput + "Pear  x3\n");
+  for (const char* input : {"bad.txt", "long-bad.txt"}) {
+    SCOPED_TRACE(input);
+    WriteFile(folder / "locked/in.WK1", kEarlier);
+    RunResult failed = Run(input, {"/et"});
+    EXPECT_EQ(failed.exitCode, 250);
+    EXPECT_EQ(ReadFile(folder / "locked/in.WK1").size(), 0u) << "bytes left in the worksheet";
+    EXPECT_EQ(ListFolder(folder / "locked"), std::vector<std::string>{"in.WK1"});
+  }
 }
 
 TEST_F(LockedFolder, AWorksheetThatCannotBeWrittenEitherIsRefusedBeforeAnythingIsWritten) {
