@@ -134,26 +134,34 @@ TEST(EarlierWorksheet, AQuietRunThatEndsEarlyKeepsItToo) {
 }
 
 TEST(EarlierWorksheet, ACompleteRunReplacesItWithItsModeAndOwner) {
-  TempFolder folder;
-  WriteRun(folder);
-  ASSERT_EQ(chmod((folder / "in.WK1").c_str(), 0604), 0);
-  const bool otherOwner = CanRunAsAnotherUser();
-  if (otherOwner) {
-    ASSERT_EQ(chown((folder / "in.WK1").c_str(), kUnprivilegedUser, kUnprivilegedUser), 0);
-  }
-  RunSettings settings;
-  settings.standardInput = "y\n";
-  RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path(), settings);
-  EXPECT_EQ(result.exitCode, 0) << result.output;
-  EXPECT_EQ(result.output, kAnswered + kScan + "\nin.WK1 successfully created.\n");
-  EXPECT_TRUE(IsTheNewWorksheet(ReadFile(folder / "in.WK1")));
-  EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.WK1", "in.txt", "lay.txt"}));
-  EXPECT_EQ(ModeOf(folder / "in.WK1"), 0604u);
-  if (otherOwner) {
-    struct stat info;
-    ASSERT_EQ(stat((folder / "in.WK1").c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, static_cast<uid_t>(kUnprivilegedUser));
-    EXPECT_EQ(info.st_gid, static_cast<gid_t>(kUnprivilegedUser));
+  // Set-user-id and set-group-id bits too, which a change of owner clears
+  // from a file.
+  for (mode_t mode : {mode_t{0604}, mode_t{06775}}) {
+    char modeText[16];
+    std::snprintf(modeText, sizeof modeText, "mode %04o", static_cast<unsigned>(mode));
+    SCOPED_TRACE(modeText);
+    TempFolder folder;
+    WriteRun(folder);
+    ASSERT_EQ(chmod((folder / "in.WK1").c_str(), mode), 0);
+    const bool otherOwner = CanRunAsAnotherUser();
+    if (otherOwner) {
+      ASSERT_EQ(chown((folder / "in.WK1").c_str(), kUnprivilegedUser, kUnprivilegedUser), 0);
+      ASSERT_EQ(chmod((folder / "in.WK1").c_str(), mode), 0);
+    }
+    RunSettings settings;
+    settings.standardInput = "y\n";
+    RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path(), settings);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, kAnswered + kScan + "\nin.WK1 successfully created.\n");
+    EXPECT_TRUE(IsTheNewWorksheet(ReadFile(folder / "in.WK1")));
+    EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.WK1", "in.txt", "lay.txt"}));
+    EXPECT_EQ(ModeOf(folder / "in.WK1"), mode);
+    if (otherOwner) {
+      struct stat info;
+      ASSERT_EQ(stat((folder / "in.WK1").c_str(), &info), 0);
+      EXPECT_EQ(info.st_uid, static_cast<uid_t>(kUnprivilegedUser));
+      EXPECT_EQ(info.st_gid, static_cast<gid_t>(kUnprivilegedUser));
+    }
   }
 }
 
