@@ -296,15 +296,21 @@ TEST_F(ShellInTerminal, NAtTheQuestionLeavesTheNextOutputOnALineOfItsOwn) {
 
 // A cursor or function key sends Esc and more bytes; each is one key, not
 // Y, and nothing of it is echoed or left for the shell: as the answer to the
-// overwrite question, and as the key that pauses a run.
-class KeySequence : public ShellInTerminal, public ::testing::WithParamInterface<const char*> {};
+// overwrite question, and as the key that pauses a run. Also a sequence
+// with parameters (Ctrl-Up sends Esc [ 1 ; 5 A, Shift-F5 Esc [ 1 5 ; 2 ~).
+struct KeySequenceCase {
+  const char* name;
+  const char* keys;  // as tmux names them
+};
+
+class KeySequence : public ShellInTerminal, public ::testing::WithParamInterface<KeySequenceCase> {};
 
 TEST_P(KeySequence, IsOneKeyAtTheQuestionAndAsThePauseKey) {
   WriteSmallRun(folder, 3000);
   WriteFile(folder / "in.WK1", "old worksheet");
   StartProgram("in.txt lay.txt");
   ASSERT_TRUE(pane->WaitForText(2, 1, kOverwriteQuestion));
-  pane->SendKeys(GetParam());
+  pane->SendKeys(GetParam().keys);
   ASSERT_EQ(ProgramExitCode(), 255);
   EXPECT_EQ(pane->Lines()[1], kOverwriteQuestion.substr(0, kOverwriteQuestion.size() - 1));
   EXPECT_EQ(pane->Lines()[2], "$ sh finish $?");
@@ -312,7 +318,7 @@ TEST_P(KeySequence, IsOneKeyAtTheQuestionAndAsThePauseKey) {
   ExpectTerminalRestored(*pane, folder.path());
 
   std::remove((folder / "in.WK1").c_str());
-  StartProgram("in.txt lay.txt", GetParam());
+  StartProgram("in.txt lay.txt", GetParam().keys);
   ASSERT_TRUE(pane->WaitForText(21, 6, kPauseQuestion));
   EXPECT_EQ(pane->TextAt(15, 43, 5), "1    ");
   pane->SendKeys("n");
@@ -324,9 +330,12 @@ TEST_P(KeySequence, IsOneKeyAtTheQuestionAndAsThePauseKey) {
   ExpectTerminalRestored(*pane, folder.path());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeySequence, ::testing::Values("Up", "F1", "F5", "Escape"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param);
+INSTANTIATE_TEST_SUITE_P(Keys, KeySequence,
+                         ::testing::Values(KeySequenceCase{"Up", "Up"}, KeySequenceCase{"F1", "F1"},
+                                           KeySequenceCase{"F5", "F5"}, KeySequenceCase{"Escape", "Escape"},
+                                           KeySequenceCase{"CtrlUp", "C-Up"}, KeySequenceCase{"ShiftF5", "S-F5"}),
+                         [](const ::testing::TestParamInfo<KeySequenceCase>& info) {
+                           return std::string(info.param.name);
                          });
 
 // A fault while the panels are shown: the shell's next output comes below
