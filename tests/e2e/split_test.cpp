@@ -178,6 +178,29 @@ TEST_F(Split, TwentyThousandLinesWithoutHeadingsFillThreeWorksheets) {
             (std::vector<std::string>{"in-2.WK1", "in-3.WK1", "in.WK1", "in.txt", "lay.txt"}));
 }
 
+// An input of exactly two worksheets' lines fills two: a worksheet of that
+// name after them is never asked about, even with an answer waiting, and
+// stays as it was.
+TEST_F(Split, ExactlyTwoWorksheetsOfLinesFillTwoAndLeaveTheThirdNameAlone) {
+  WriteFile(folder / "in-3.WK1", "old third");
+  RunResult result = Convert(2 * 8192, {"/s"}, "y");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(result.output,
+            "Preprocessing input file\n"
+            "\nin.WK1 successfully created."
+            "\nin-2.WK1 successfully created.\n");
+  EXPECT_EQ(ReadFile(folder / "in-3.WK1"), "old third");
+  EXPECT_EQ(ListFolder(folder.path()),
+            (std::vector<std::string>{"in-2.WK1", "in-3.WK1", "in.WK1", "in.txt", "lay.txt"}));
+  auto second = Records("in-2.WK1");
+  EXPECT_EQ(RangeAndIndex(second), (std::vector<int>{0, 0, 1, 8192, 0, 0, 8192, 1, 0, 8192}));
+  auto cells = Wk1Cells(second);
+  EXPECT_EQ(cells.size(), 2u * 8193);
+  EXPECT_EQ(cells.at({0, 1}).value, 8193);
+  EXPECT_EQ(cells.at({0, 8192}).value, 16384);
+  EXPECT_EQ(second.back().opcode, 0x0001) << "ends with EOF";
+}
+
 TEST_F(Split, WithoutTheSwitchALongInputIsStillCut) {
   RunResult result = Convert(20000, {"/v-"});
   ASSERT_EQ(result.exitCode, 0);
