@@ -307,6 +307,14 @@ std::vector<Case> AllCases() {
   cases.push_back(many);
   many.switches = {"/s", "/v-"};
   cases.push_back(many);
+  // Two fields of 240 characters: blocks of a number of lines that does not
+  // divide the rows of a worksheet, so that a block would reach over the
+  // end of the first worksheet unless it stops there.
+  Case wide{"two labels of 240 characters", "First,240,L\nSecond,240,L\n", "", {"/s", "/v-"}};
+  for (int line = 1; line <= 8192 + 400; ++line) {
+    wide.input += Fit("line " + std::to_string(line), 240, false) + Fit(std::to_string(line % 97), 240, true) + "\n";
+  }
+  cases.push_back(wide);
   Case parts{"three worksheets with /s", "Value,1,N\nLabel,1,L\n", "", {"/s", "/v-", "/t-"}};
   for (int line = 0; line < 2 * 8192 + 700; ++line) {
     parts.input += line % 9 == 4 ? "x\n" : std::to_string(line % 7) + "\n";
