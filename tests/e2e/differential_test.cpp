@@ -315,6 +315,13 @@ std::vector<Case> AllCases() {
     wide.input += Fit("line " + std::to_string(line), 240, false) + Fit(std::to_string(line % 97), 240, true) + "\n";
   }
   cases.push_back(wide);
+  // Sixteen one-character numbers, none of them valid: every field an error
+  // cell, the largest cell for the width of its field, so that a block holds
+  // as few lines as its buffer allows.
+  Case errors{"sixteen invalid one-character numbers", "", "", {"/v-"}};
+  for (int field = 1; field <= 16; ++field) errors.layout += "N" + std::to_string(field) + ",1,N\n";
+  for (int line = 0; line < 1000; ++line) errors.input += std::string(16, "x-.+"[line % 4]) + "\n";
+  cases.push_back(errors);
   Case parts{"three worksheets with /s", "Value,1,N\nLabel,1,L\n", "", {"/s", "/v-", "/t-"}};
   for (int line = 0; line < 2 * 8192 + 700; ++line) {
     parts.input += line % 9 == 4 ? "x\n" : std::to_string(line % 7) + "\n";
