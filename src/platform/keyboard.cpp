@@ -44,6 +44,10 @@ int ReadInputKey() {
     ssize_t got = read(STDIN_FILENO, &key, 1);
     if (got == 1) return key;
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // Nothing from the terminal in the keyboard mode, which is still there:
+    // the key the poll saw was taken back (a Ctrl-C empties the queue), so
+    // the break is polled and the wait goes on.
+    if (got == 0 && KeyboardReadsReturnAtOnce() && !(wait[0].revents & (POLLHUP | POLLERR))) continue;
     return kNoKey;
   }
 }

@@ -90,10 +90,18 @@ void EnterKeyboardMode() {
   keyboardMode = originalMode;
   keyboardMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   keyboardMode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
-  keyboardMode.c_cc[VMIN] = 1;
+  // A read returns at once, with nothing when the queue is empty: a Ctrl-C
+  // empties the queue, also between a poll that saw a key and the read of
+  // it, and a read that waited then would wait for a key nobody types while
+  // the break waits to be answered. A poll still waits for one key.
+  keyboardMode.c_cc[VMIN] = 0;
   keyboardMode.c_cc[VTIME] = 0;
   // TCSANOW, not TCSAFLUSH: keys typed ahead stay in the queue.
   if (tcsetattr(STDIN_FILENO, TCSANOW, &keyboardMode) == 0) keyboardModeSet = true;
+}
+
+bool KeyboardReadsReturnAtOnce() {
+  return keyboardModeSet && !released;
 }
 
 void RestoreTerminal() {

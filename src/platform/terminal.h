@@ -24,8 +24,14 @@ bool InTerminalForeground();
 
 // Switches the keyboard terminal to single keys without echo, Enter reading
 // as a carriage return and Ctrl-J as a line feed, Ctrl-C still a break. Keys
-// typed ahead are kept. Does nothing when standard input is no terminal.
+// typed ahead are kept. A read of the terminal in that mode never waits: it
+// gives what is queued, or nothing. Does nothing when standard input is no
+// terminal.
 void EnterKeyboardMode();
+
+// True while the keyboard mode is set and the terminal not given up: a read
+// of standard input that gives nothing is then no end of the input.
+bool KeyboardReadsReturnAtOnce();
 
 // Puts the terminal back as it was found: its keyboard mode, its colours and
 // a visible cursor, on the user's own screen; also from the background. Safe
