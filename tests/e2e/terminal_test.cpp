@@ -212,14 +212,54 @@ class ShellInTerminal : public TerminalUse {
     return keys + " Enter";
   }
 
-  void TypeLine(const std::string& line) { pane->SendKeys(Typed(line)); }
+  // Where the cursor is: its line on the pane (0-based) and counted from the
+  // top of the pane's history, which grows as the pane scrolls, and its
+  // column.
+  struct PanePlace {
+    int paneLine = -1;
+    int line = -1;
+    int column = -1;
+  };
+
+  PanePlace Place() {
+    PanePlace place;
+    int history = 0;
+    std::string shown = pane->Display("#{history_size} #{cursor_y} #{cursor_x}");
+    if (std::sscanf(shown.c_str(), "%d %d %d", &history, &place.paneLine, &place.column) == 3) {
+      place.line = history + place.paneLine;
+    }
+    return place;
+  }
+
+  // Types a line, and `keysAhead` after it, once the shell waits at its
+  // prompt, and returns once the terminal has echoed the line: typed before
+  // the prompt, the line would be echoed above it, and the pane would read
+  // otherwise than a user sees it.
+  void TypeLine(const std::string& line, const std::string& keysAhead = "") {
+    PanePlace prompt;
+    EXPECT_TRUE(pane->WaitFor(
+        [&] {
+          prompt = Place();
+          return prompt.column == 2 && prompt.paneLine >= 0 && prompt.paneLine < paneHeight &&
+                 pane->Lines()[prompt.paneLine] == "$";
+        },
+        10))
+        << "the shell's prompt before " << line;
+    pane->SendKeys(Typed(line) + " " + keysAhead);
+    pane->WaitFor(
+        [&] {
+          PanePlace now = Place();
+          return now.line != prompt.line || now.column != prompt.column;
+        },
+        10);
+  }
 
   // Starts the program with `arguments`; `keysAhead` are typed right after
   // the command line, so that they wait for the program when it starts.
   void StartProgram(const std::string& arguments, const std::string& keysAhead = "") {
     std::remove((folder / "rc.txt").c_str());
     std::remove((folder / "pid.txt").c_str());
-    pane->SendKeys(Typed("sh runit " + arguments) + " " + keysAhead);
+    TypeLine("sh runit " + arguments, keysAhead);
   }
 
   // Starts the long run and returns its process id once the files are open
@@ -288,7 +328,7 @@ TEST_F(ShellInTerminal, NAtTheQuestionLeavesTheNextOutputOnALineOfItsOwn) {
   ASSERT_EQ(ProgramExitCode(), 255);
   EXPECT_EQ(pane->Lines()[1], kOverwriteQuestion + "n");
   EXPECT_EQ(pane->Lines()[2], "$ sh finish $?");
-  pane->SendKeys("Enter");
+  TypeLine("");
   EXPECT_EQ(ShellRunsTheNextLine(), 6);
   EXPECT_EQ(ReadFile(folder / "in.WK1"), "old worksheet");
   ExpectTerminalRestored(*pane, folder.path());
