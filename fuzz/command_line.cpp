@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options = Options();
   try {
     ParseCommandLine(static_cast<int>(arguments.size()), argv.data());
-  } catch (const ProcessEnded& ended) {
+  } catch (const RunFault& ended) {
     FUZZ_CHECK(ended.errorlevel == 255);
     return 0;
   }

@@ -152,9 +152,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
       WriteDateCell(worksheet, text, static_cast<std::int16_t>(width), date, row, column);
     }
-  } catch (const ProcessEnded& ended) {
+  } catch (const RunFault& ended) {
     FUZZ_CHECK(ended.errorlevel == 250 && options.stopOnInvalid);
-    FUZZ_CHECK(!worksheet.open && !FileExists(worksheetName));
+    // The end of a run removes the worksheet.
+    AbortOutput(worksheet);
+    FUZZ_CHECK(!FileExists(worksheetName));
     return 0;
   }
   std::vector<std::uint8_t> bytes(worksheet.used);

@@ -1,26 +1,15 @@
 #pragma once
-// What the fuzz harnesses share: the program's faults end the process
-// through ExitProcess, which here throws instead, so that one process can
-// try input after input; and standard output, where the program reports,
-// goes nowhere.
+// What the fuzz harnesses share: a fault of the code under test ends the
+// run with a RunFault, which a harness catches to go on with its next
+// input; and standard output, where the program reports, goes nowhere.
 
-#include "platform/process.h"
+#include "run/run_fault.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-// Thrown by the exit hook in place of the end of the process.
-struct ProcessEnded {
-  int errorlevel;
-};
-
-[[noreturn]] inline void ThrowProcessEnded(int errorlevel) {
-  throw ProcessEnded{errorlevel};
-}
-
 // Called once before the first input.
 inline void PrepareHarness() {
-  SetExitHook(ThrowProcessEnded);
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
 }
 

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options = Options();
   try {
     ParseLayoutLine(record.data(), field, 1);
-  } catch (const ProcessEnded& ended) {
+  } catch (const RunFault& ended) {
     FUZZ_CHECK(ended.errorlevel == 252);
     return 0;
   }

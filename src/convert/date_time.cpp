@@ -2,11 +2,11 @@
 
 #include "convert/label_number.h"
 #include "convert/text_words.h"
-#include "platform/process.h"
 #include "run/characters.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
 #include "run/report.h"
+#include "run/run_fault.h"
 #include "wk1/cells.h"
 
 #include <algorithm>
@@ -107,10 +107,7 @@ std::int32_t DateSerial(std::int16_t day, std::int16_t month, std::int16_t year)
     WriteMessage(message);
     WriteMessageNumber(static_cast<std::int16_t>(column + 1));
   }
-  if (options.stopOnInvalid) {
-    AbortOutput(out);
-    ExitProcess(kExitInvalidData);
-  }
+  if (options.stopOnInvalid) EndRun(kExitInvalidData);
   WriteErrorCell(out, row, column, format);
 }
 

@@ -2,10 +2,10 @@
 
 #include "convert/number_reader.h"
 #include "platform/memory.h"
-#include "platform/process.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
 #include "run/report.h"
+#include "run/run_fault.h"
 #include "wk1/cells.h"
 
 #include <algorithm>
@@ -56,20 +56,16 @@ inline void WriteNumberValue(Wk1Output& out, std::uint8_t format, double value, 
     WriteMessage("\nInvalid number in field ");
     WriteMessageNumber(static_cast<std::int16_t>(column + 1));
   }
-  if (options.stopOnInvalid) {
-    AbortOutput(out);
-    ExitProcess(kExitInvalidData);
-  }
+  if (options.stopOnInvalid) EndRun(kExitInvalidData);
   WriteErrorCell(out, row, column, format);
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void FailNumberMemory(Wk1Output& out) {
+[[noreturn, gnu::cold, gnu::noinline]] void FailNumberMemory() {
   if (options.verbose) {
     ShowStatusWord("Error - Memory");
     WriteMessage("\nMemory allocation error");
   }
-  AbortOutput(out);
-  ExitProcess(kExitNoMemory);
+  EndRun(kExitNoMemory);
 }
 
 }  // namespace
@@ -83,7 +79,7 @@ void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width,
   const std::uint8_t format = NumberFormatByte(decimals);
   const std::size_t capacity = static_cast<std::size_t>(std::max<std::int16_t>(width, 0));
   char* copy = static_cast<char*>(AllocateMemory(capacity + 1));
-  if (copy == nullptr) FailNumberMemory(out);
+  if (copy == nullptr) FailNumberMemory();
   text = UpToWidth(text, width);
   double value = 0;
   bool hasPoint = false;

@@ -10,11 +10,13 @@
 #include "run/exit_codes.h"
 #include "run/options.h"
 #include "run/report.h"
+#include "run/run_fault.h"
 
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -27,21 +29,20 @@ TextFile inputFile;
 FieldPlan plan;
 constexpr int kLineFeed = 10;
 
-// Ends the pass on one of its own failures: message, status word, worksheet
-// removed, errorlevel.
-[[noreturn]] void FailConversion(Wk1Output& out, std::string_view message,
-                                 std::string_view detail, std::string_view status, int errorlevel) {
+// Ends the pass on one of its own failures: message, status word,
+// errorlevel.
+[[noreturn]] void FailConversion(std::string_view message, std::string_view detail,
+                                 std::string_view status, int errorlevel) {
   if (options.verbose) {
     WriteMessage(message);
     WriteMessage(detail);
     ShowStatusWord(status, kStatusFailureColumn);
   }
-  AbortOutput(out);
-  ExitProcess(errorlevel);
+  EndRun(errorlevel);
 }
 
 // Offered after a key press: the run pauses and the user may cancel it.
-void PauseDialog(Wk1Output& out) {
+void PauseDialog() {
   ReadKey();
   ShowStatusWord("Paused");
   ClearMessageWindow();
@@ -53,8 +54,7 @@ void PauseDialog(Wk1Output& out) {
   if (key != kNoKey && std::toupper(key) == 'Y') {
     ShowStatusWord("Cancelled");
     WriteMessage("\nCancelled at user request");
-    AbortOutput(out);
-    ExitProcess(kExitCancelled);
+    EndRun(kExitCancelled);
   }
   ShowStatusWord("Running");
 }
@@ -81,16 +81,15 @@ long ReadLine(char* line, std::size_t limit) {
 
 // Ends the pass on a line that ReadLine gave as a fault: a read that failed
 // or a line longer than the record.
-[[noreturn]] void FailLine(Wk1Output& out, long length, const std::string& inputName) {
+[[noreturn]] void FailLine(long length, const std::string& inputName) {
   if (length == kReadFailed) {
-    FailConversion(out, "\nError reading input file ", inputName, "Error - File", kExitFileFault);
+    FailConversion("\nError reading input file ", inputName, "Error - File", kExitFileFault);
   }
-  FailConversion(out, "\nInvalid record length in file ", inputName, "Error - Layout",
-                 kExitLayoutFault);
+  FailConversion("\nInvalid record length in file ", inputName, "Error - Layout", kExitLayoutFault);
 }
 
-[[noreturn]] void FailMemory(Wk1Output& out) {
-  FailConversion(out, "\nMemory allocation error", "", "Error - Memory", kExitNoMemory);
+[[noreturn]] void FailMemory() {
+  FailConversion("\nMemory allocation error", "", "Error - Memory", kExitNoMemory);
 }
 
 // ---- Blocks of lines converted on several threads ----
@@ -180,30 +179,37 @@ void ClosePool(BlockPool* pool) {
   ReleaseMemory(pool);
 }
 
+// The pool of a pass, closed however the pass ends: the workers joined
+// before anything else of the run is undone.
+struct PoolClose {
+  void operator()(BlockPool* pool) const { ClosePool(pool); }
+};
+using HeldPool = std::unique_ptr<BlockPool, PoolClose>;
+
 // Sets up the blocks and starts the workers. Null when no worker could be
 // started; then the lines are converted here.
-BlockPool* OpenPool(Wk1Output& out, const FileTotals& totals, int workers) {
+HeldPool OpenPool(Wk1Output& out, const FileTotals& totals, int workers) {
   const std::size_t stride = static_cast<std::size_t>(totals.recordLength) + 2;
   const std::size_t bytesPerLine = std::max<std::size_t>(MostLineBytes(plan), 1);
   const std::size_t lines = std::max<std::size_t>(
       1, std::min({static_cast<std::size_t>(kMaxBlockLines), (sizeof out.buffer - 1) / bytesPerLine,
                    kMaxBlockText / stride}));
   void* memory = AllocateMemory(sizeof(BlockPool));
-  if (!memory) FailMemory(out);
-  auto* pool = new (memory) BlockPool();
+  if (!memory) FailMemory();
+  HeldPool pool(new (memory) BlockPool());
   pool->blockCount = workers * kBlocksPerWorker;
   pool->blockLines = static_cast<long>(lines);
   for (int i = 0; i < pool->blockCount; ++i) {
     void* blockMemory = AllocateMemory(sizeof(LineBlock));
-    if (!blockMemory) FailMemory(out);
+    if (!blockMemory) FailMemory();
     LineBlock* block = pool->blocks[i] = new (blockMemory) LineBlock();
     block->stride = stride;
     block->text = static_cast<char*>(AllocateMemory(lines * stride));
-    if (!block->text) FailMemory(out);
+    if (!block->text) FailMemory();
   }
   for (int i = 0; i < workers; ++i) {
     void* seed = AllocateMemory(1);
-    if (!seed) FailMemory(out);
+    if (!seed) FailMemory();
     try {
       pool->workers[i] = std::thread(ConvertBlocks, std::ref(*pool), seed);
     } catch (const std::system_error&) {
@@ -212,13 +218,10 @@ BlockPool* OpenPool(Wk1Output& out, const FileTotals& totals, int workers) {
     }
     ++pool->workerCount;
   }
-  if (pool->workerCount == 0) {
-    ClosePool(pool);
-    return nullptr;
-  }
+  if (pool->workerCount == 0) return nullptr;
   // This thread converts blocks too, with a kept block of its own.
   void* kept = AllocateMemory(1);
-  if (!kept) FailMemory(out);
+  if (!kept) FailMemory();
   ReleaseMemory(kept);
   return pool;
 }
@@ -293,10 +296,15 @@ void ConvertInBlocks(Wk1Output& out, BlockPool& pool, const FieldSpec* fields,
     }
     if (block.opensWorksheet) next(out, fields, totals);
     PutBytes(out, block.cells.buffer, block.cells.used);
-    if (block.fault != 0) FailLine(out, block.fault, inputName);
+    if (block.fault != 0) FailLine(block.fault, inputName);
     ++written;
   }
 }
+
+// The input, closed however the pass ends.
+struct InputClose {
+  ~InputClose() { CloseTextFile(inputFile); }
+};
 
 }  // namespace
 
@@ -306,26 +314,27 @@ void ConvertInBlocks(Wk1Output& out, BlockPool& pool, const FieldSpec* fields,
                                    const FieldSpec* fields, const FileTotals& totals,
                                    std::uint16_t titles, NextWorksheet next) {
   std::size_t limit = static_cast<std::size_t>(totals.recordLength) + 1;
-  char* line = static_cast<char*>(AllocateMemory(limit + 1));
+  std::unique_ptr<char, MemoryRelease> held(static_cast<char*>(AllocateMemory(limit + 1)));
+  char* line = held.get();
   if (options.verbose) ShowStatusWord("Running");
-  if (!line) FailMemory(out);
+  if (!line) FailMemory();
+  InputClose closesInput;
   if (!OpenTextFile(inputFile, inputName)) {
-    FailConversion(out, "\nCan't open file ", inputName, "Error - File", kExitFileFault);
+    FailConversion("\nCan't open file ", inputName, "Error - File", kExitFileFault);
   }
 
   PlanFields(plan, fields, totals);
   const auto firstRow = static_cast<std::int16_t>(titles ? 1 : 0);
   const int workers = ConversionWorkers(totals);
-  if (BlockPool* pool = workers > 0 ? OpenPool(out, totals, workers) : nullptr) {
+  if (HeldPool pool = workers > 0 ? OpenPool(out, totals, workers) : nullptr) {
     ConvertInBlocks(out, *pool, fields, totals, firstRow, next, inputName);
-    ClosePool(pool);
   } else {
     std::int16_t row = firstRow;
     std::int64_t shownLine = 1;
     for (std::int64_t lines = 0; lines < totals.rowCount; ++lines) {
       long length = ReadLine(line, limit);
       if (length == kEndOfInput) break;
-      if (length == kReadFailed || length > totals.recordLength) FailLine(out, length, inputName);
+      if (length == kReadFailed || length > totals.recordLength) FailLine(length, inputName);
       if (lines > 0 && lines % kMaxRows == 0) {
         next(out, fields, totals);
         row = firstRow;
@@ -333,11 +342,9 @@ void ConvertInBlocks(Wk1Output& out, BlockPool& pool, const FieldSpec* fields,
       if (options.verbose) ShowCurrentRow(shownLine++);
       ConvertLine(out, plan, line, static_cast<std::size_t>(length), row);
       ++row;
-      if (options.verbose && KeyWaiting()) PauseDialog(out);
+      if (options.verbose && KeyWaiting()) PauseDialog();
     }
   }
 
   if (options.verbose) ShowStatusWord("Done");
-  CloseTextFile(inputFile);
-  ReleaseMemory(line);
 }

@@ -16,7 +16,7 @@ using NextWorksheet = void (*)(Wk1Output& out, const FieldSpec* fields, const Fi
 // Converts the first rowCount lines of the input. Each worksheet takes
 // kMaxRows lines; when a line follows a full one, `next` is called and the
 // rows start again under the heading row. Returns only when the lines are
-// converted; a fault or a cancel ends the process after the worksheets have
-// been removed.
+// converted; a fault or a cancel is reported and ends the run (RunFault),
+// the worker threads joined on the way out.
 void ConvertRows(const std::string& inputName, Wk1Output& out, const FieldSpec* fields,
                  const FileTotals& totals, std::uint16_t titles, NextWorksheet next);

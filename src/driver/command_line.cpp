@@ -2,11 +2,11 @@
 
 #include "platform/output.h"
 #include "platform/paths.h"
-#include "platform/process.h"
 #include "run/exit_codes.h"
 #include "run/leading_integer.h"
 #include "run/options.h"
 #include "run/report.h"
+#include "run/run_fault.h"
 
 #include <cctype>
 #include <cstdint>
@@ -19,7 +19,7 @@ namespace {
 [[noreturn]] void Refuse(std::string_view message, std::string_view detail, bool withUsage) {
   ReportError(message, detail);
   if (withUsage) ShowUsage();
-  ExitProcess(kExitCommandLine);
+  EndRun(kExitCommandLine);
 }
 
 // Each switch gets its whole argument, prefix included; the letter is at
@@ -27,7 +27,7 @@ namespace {
 
 void ShowHelp(const std::string&) {
   ShowUsage();
-  ExitProcess(kExitCommandLine);
+  EndRun(kExitCommandLine);
 }
 
 void SetOutputName(const std::string& argument) {
@@ -209,7 +209,7 @@ void ParseCommandLine(int argc, const char* const* argv) {
   options.layoutName.clear();
   if (argc < 2) {
     ShowUsage();
-    ExitProcess(kExitCommandLine);
+    EndRun(kExitCommandLine);
   }
   // "--" ends the switches: every argument after it is a file name. On such a
   // command line the names are numbered in their order across the line, the

@@ -7,8 +7,8 @@
 // Clears the three names and sets Options and the names from the arguments,
 // last argument first. Before an argument "--" every word that begins with /
 // or - is a switch; after it every argument is a file name. Returns only when
-// every argument was accepted; a fault is reported and ends the process with
-// 255.
+// every argument was accepted; a fault, and the help, are reported and end
+// the run with 255 (RunFault).
 void ParseCommandLine(int argc, const char* const* argv);
 
 // Writes the usage text to standard output, whatever `verbose` says.

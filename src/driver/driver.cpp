@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/memory.h"
 #include "platform/output.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -17,6 +18,7 @@
 #include "run/exit_codes.h"
 #include "run/options.h"
 #include "run/report.h"
+#include "run/run_fault.h"
 #include "run/totals.h"
 #include "wk1/output.h"
 #include "wk1/prologue.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 namespace {
@@ -40,7 +43,7 @@ std::int64_t partCount = 1;
 [[noreturn]] void RefuseNames(const std::string& message, const std::string& detail) {
   ReportError(message, detail);
   ShowUsage();
-  ExitProcess(kExitCommandLine);
+  EndRun(kExitCommandLine);
 }
 
 // True when the last component of the name has something before its
@@ -66,7 +69,7 @@ void SettleFileNames() {
   if (NamesAnInput(options.outputName)) RefuseNames(kCoincide, kUseW);
   if (!NamesAFile(options.outputName)) {
     ReportError("Cannot open WK1 File", options.outputName);
-    ExitProcess(kExitFileFault);
+    EndRun(kExitFileFault);
   }
 }
 
@@ -80,7 +83,7 @@ void ConfirmOverwrite(const std::string& name) {
   DropLineEndOfAnswer();
   EchoAnswer(key);
   EndQuestionLine();
-  if (key == kNoKey || std::toupper(key) != 'Y') ExitProcess(kExitCommandLine);
+  if (key == kNoKey || std::toupper(key) != 'Y') EndRun(kExitCommandLine);
 }
 
 // Counts the input and applies the row limit.
@@ -88,11 +91,11 @@ void ScanAndLimitRows(FileTotals& totals) {
   std::int16_t result = ScanInput(options.inputName, totals);
   if (result == kExitNoMemory) {
     ReportError("Memory allocation failure");
-    ExitProcess(kExitNoMemory);
+    EndRun(kExitNoMemory);
   }
   if (result != 0) {
     ReportError("Error reading input file", options.inputName);
-    ExitProcess(kExitFileFault);
+    EndRun(kExitFileFault);
   }
   if (totals.rowCount > kMaxRows && !options.splitInput) {
     totals.rowCount = kMaxRows;
@@ -134,8 +137,7 @@ void OpenPart(const FieldSpec* fields, const FileTotals& totals) {
     } else {
       ReportError("Cannot open WK1 File", name);
     }
-    AbortOutput(worksheet);
-    ExitProcess(kExitFileFault);
+    EndRun(kExitFileFault);
   }
   if (currentPart == 1 && options.listLayout) WriteLayoutListing(fields, totals);
   if (currentPart == 1 && options.verbose) PaintScreen(totals);
@@ -167,62 +169,86 @@ std::string SuccessText() {
   return text;
 }
 
-}  // namespace
-
-int RunConversion(int argc, const char* const* argv) {
-  // From here on a string or a container that finds no memory ends the run
-  // with 253 instead of throwing.
-  std::set_new_handler(FailForMemory);
-  InstallBreakHandler(OnCtrlBreak, kExitCancelled);
-  SetScreenHandlers(SuspendScreen, RefreshScreen);
-  SetExitHandler(RestoreCursor);
-  EnterKeyboardMode();
-
-  ParseCommandLine(argc, argv);
-  SettleFileNames();
-  if (FileExists(options.outputName)) ConfirmOverwrite(options.outputName);
-  if (options.defaultYear == -1) options.defaultYear = CurrentYear();
-
-  FileTotals totals;
-  FieldSpec* fields = ReadLayout(options.layoutName, totals);
-  if (totals.includedCount > kMaxColumns) {
-    ReportError("Number of included columns exceeds 1-2-3 maximum of 256");
-    ExitProcess(kExitLayoutFault);
-  }
-  ScanAndLimitRows(totals);
-  partCount = WorksheetCount(totals.rowCount);
-  SettlePartNames();
-
-  OpenPart(fields, totals);
-  ConvertRows(options.inputName, worksheet, fields, totals, options.titles, NextPart);
-  WriteEof(worksheet);
-  FinishOutput(worksheet);
-  const std::string success = options.verbose ? SuccessText() : std::string();
-  PlaceOutputs(worksheet);
-  if (options.verbose) WriteMessage(success);
-
-  ReleaseLayout(fields);
-  return kExitSuccess;
-}
-
-void FailForMemory() {
-  // Should the report itself run out of memory, the run still ends with
-  // the worksheet removed and the terminal put back.
-  static bool failing = false;
-  if (failing) {
-    AbortOutput(worksheet);
-    RestoreTerminal();
-    std::_Exit(kExitNoMemory);
-  }
-  failing = true;
+// The failure a conversion ends with when the standard library found no
+// memory for a string or a container, wherever that was: before the panels
+// "Memory allocation failure" on standard output, once they are up the
+// status word "Error - Memory" and "\nMemory allocation error" in the
+// message window (both only with messages on). Takes no memory itself.
+void ReportMemoryFault() {
   if (options.verbose && MessageWindowOpen()) {
     ShowStatusWord("Error - Memory");
     WriteMessage("\nMemory allocation error");
   } else {
     ReportError("Memory allocation failure");
   }
-  AbortOutput(worksheet);
-  ExitProcess(kExitNoMemory);
+}
+
+// The layout, given back however the run ends.
+struct LayoutRelease {
+  void operator()(FieldSpec* fields) const { ReleaseLayout(fields); }
+};
+using HeldLayout = std::unique_ptr<FieldSpec, LayoutRelease>;
+
+// The run, step by step. Returns after a complete run; every fault has
+// been reported where it was found and ends the run with a RunFault (or,
+// from the standard library, std::bad_alloc).
+void Convert(int argc, const char* const* argv) {
+  currentPart = 0;
+  partCount = 1;
+  ParseCommandLine(argc, argv);
+  SettleFileNames();
+  if (FileExists(options.outputName)) ConfirmOverwrite(options.outputName);
+  if (options.defaultYear == -1) options.defaultYear = CurrentYear();
+
+  FileTotals totals;
+  HeldLayout fields(ReadLayout(options.layoutName, totals));
+  if (totals.includedCount > kMaxColumns) {
+    ReportError("Number of included columns exceeds 1-2-3 maximum of 256");
+    EndRun(kExitLayoutFault);
+  }
+  ScanAndLimitRows(totals);
+  partCount = WorksheetCount(totals.rowCount);
+  SettlePartNames();
+
+  OpenPart(fields.get(), totals);
+  ConvertRows(options.inputName, worksheet, fields.get(), totals, options.titles, NextPart);
+  WriteEof(worksheet);
+  FinishOutput(worksheet);
+  const std::string success = options.verbose ? SuccessText() : std::string();
+  PlaceOutputs(worksheet);
+  if (options.verbose) WriteMessage(success);
+}
+
+}  // namespace
+
+int RunConversion(int argc, const char* const* argv) {
+  InstallBreakHandler(OnCtrlBreak, kExitCancelled);
+  SetScreenHandlers(SuspendScreen, RefreshScreen);
+  SetExitHandler(RestoreCursor);
+  EnterKeyboardMode();
+
+  // The one way out of a run: whatever ended it early has been reported and
+  // the block pass closed on the way up; the worksheets of the run are
+  // removed here, earlier ones of those names staying as they were.
+  int errorlevel = kExitSuccess;
+  if (KeepEndReserve()) {
+    std::set_new_handler(EndRunForMemory);
+    try {
+      Convert(argc, argv);
+    } catch (const RunFault& fault) {
+      errorlevel = fault.errorlevel;
+    } catch (const std::bad_alloc&) {
+      ReportMemoryFault();
+      errorlevel = kExitNoMemory;
+    }
+    std::set_new_handler(nullptr);
+    ReleaseEndReserve();
+  } else {
+    ReportMemoryFault();
+    errorlevel = kExitNoMemory;
+  }
+  if (errorlevel != kExitSuccess) AbortOutput(worksheet);
+  return errorlevel;
 }
 
 bool DefaultOutputName(const std::string& inputName, std::string& outputName) {

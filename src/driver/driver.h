@@ -1,21 +1,21 @@
 #pragma once
 // The run: from the command line to the last byte of the worksheet, in a
-// fixed order. Every failure ends the process where it is found.
+// fixed order. Every failure is reported where it is found and ends the run
+// here, in one place.
 
 #include <cstdint>
 #include <string>
 
-// Runs one conversion. Returns 0 after a complete run; every other outcome
-// ends the process with its errorlevel.
-int RunConversion(int argc, const char* const* argv);
-
-// Ends the run when the standard library finds no memory for a string or a
-// container, wherever that happens: before the panels "Memory allocation
+// Runs one conversion and returns its errorlevel: 0 after a complete run.
+// A run that ends early, on a fault or a cancel, leaves none of its
+// worksheets (earlier files of those names stay as they were). No memory
+// for a string or a container of the standard library, wherever that
+// happens, ends the run with 253: before the panels "Memory allocation
 // failure" on standard output, once they are up the status word
 // "Error - Memory" and "\nMemory allocation error" in the message window
-// (both only with messages on); the worksheet is removed when it is open,
-// and the run ends with 253. Takes no memory itself.
-[[noreturn]] void FailForMemory();
+// (both only with messages on). Only a termination signal ends the process
+// from within (with that signal).
+int RunConversion(int argc, const char* const* argv);
 
 // Derives the worksheet name from the input name: its extension replaced by,
 // or extended with, .WK1. Returns true, leaving outputName alone, when the

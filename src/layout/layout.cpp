@@ -6,6 +6,7 @@
 #include "run/exit_codes.h"
 #include "run/leading_integer.h"
 #include "run/report.h"
+#include "run/run_fault.h"
 
 #include <cstdint>
 #include <cstring>
@@ -42,8 +43,8 @@ long lastOrderValue = 0;
 // The layout file, opened once per run.
 TextFile layoutFile;
 
-// The blocks ReadLayout holds while it reads, given back when a fault ends
-// the run.
+// The blocks ReadLayout holds while it reads, given back, and the file
+// closed, when a fault ends the run.
 FieldSpec* fieldsBeingRead = nullptr;
 std::uint8_t* orderMarks = nullptr;
 
@@ -53,7 +54,8 @@ std::uint8_t* orderMarks = nullptr;
   ReleaseMemory(fieldsBeingRead);
   orderMarks = nullptr;
   fieldsBeingRead = nullptr;
-  ExitProcess(errorlevel);
+  CloseTextFile(layoutFile);
+  EndRun(errorlevel);
 }
 
 [[noreturn]] void RefuseLine(const std::string& detail) {

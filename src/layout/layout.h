@@ -39,13 +39,13 @@ struct FieldSpec {
 // Reads and validates the layout file. Fills recordLength, fieldCount and
 // includedCount of the zeroed totals and returns the array of fieldCount
 // FieldSpec, which the caller gives back with ReleaseLayout. Returns only
-// when the whole file is valid; a fault is reported and ends the process
-// (252 layout, 253 memory, 254 file).
+// when the whole file is valid; a fault is reported and ends the run (252
+// layout, 253 memory, 254 file) with a RunFault.
 FieldSpec* ReadLayout(const std::string& layoutName, FileTotals& totals);
 
 // Turns the text of one record (its line end removed; the tokenising writes
-// terminators into it) into `field`. A fault is reported and ends the
-// process with 252. `recordNumber` counts from 1.
+// terminators into it) into `field`. A fault is reported and ends the run
+// with 252 (RunFault). `recordNumber` counts from 1.
 void ParseLayoutLine(char* record, FieldSpec& field, long recordNumber);
 
 void ReleaseLayout(FieldSpec* fields);

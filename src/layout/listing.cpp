@@ -1,9 +1,9 @@
 #include "layout/listing.h"
 
 #include "platform/files.h"
-#include "platform/process.h"
 #include "run/exit_codes.h"
 #include "run/report.h"
+#include "run/run_fault.h"
 
 #include <cstdio>
 #include <string>
@@ -29,8 +29,7 @@ void WriteLayoutListing(const FieldSpec* fields, const FileTotals& totals) {
   std::string name;
   if (!CreateTempFile(file, name)) {
     ReportError("Cannot create layout file ");
-    RemoveOnAbort();
-    ExitProcess(kExitFileFault);
+    EndRun(kExitFileFault);
   }
   WriteOutputFile(file, listing.data(), listing.size());
   CloseOutputFile(file);

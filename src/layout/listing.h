@@ -6,6 +6,6 @@
 #include "run/totals.h"
 
 // Writes the listing. A listing that cannot be created is reported and ends
-// the process with 254; the worksheet, already open, is removed first, so an
-// earlier worksheet stays as it was.
+// the run with 254 (RunFault); the worksheet, already open, is then removed,
+// so an earlier worksheet stays as it was.
 void WriteLayoutListing(const FieldSpec* fields, const FileTotals& totals);

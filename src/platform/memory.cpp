@@ -1,11 +1,18 @@
 #include "platform/memory.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 
 namespace {
 
 long allocationsUntilFailure = 0;
+
+// Room for the exception that ends a run (well under a kilobyte). Larger
+// than the blocks the allocator keeps per thread for requests of one size,
+// so that given back it can be split for a request of any size.
+constexpr std::size_t kEndReserve = 4096;
+std::atomic<void*> endReserve{nullptr};
 
 // Small blocks are taken and given back once per number field, millions of
 // times a run; the last small block given back is kept for the next request
@@ -67,4 +74,16 @@ void FailAllocationNumber(long count) {
 
 bool AllocationFailureArmed() {
   return allocationsUntilFailure > 0;
+}
+
+bool KeepEndReserve() {
+  if (endReserve.load() != nullptr) return true;
+  void* block = std::malloc(kEndReserve);
+  if (!block) return false;
+  endReserve.store(block);
+  return true;
+}
+
+void ReleaseEndReserve() {
+  std::free(endReserve.exchange(nullptr));
 }

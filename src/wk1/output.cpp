@@ -4,6 +4,7 @@
 #include "run/exit_codes.h"
 #include "run/options.h"
 #include "run/report.h"
+#include "run/run_fault.h"
 
 #include <cstring>
 
@@ -60,8 +61,7 @@ void FailOutput(Wk1Output& out) {
     WriteMessage("\nError writing to file ");
     WriteMessage(out.file.name);
   }
-  AbortOutput(out);
-  ExitProcess(kExitFileFault);
+  EndRun(kExitFileFault);
 }
 
 void AbortOutput(Wk1Output& out) {

@@ -1,7 +1,8 @@
 #pragma once
 // The worksheet file as one forward stream of WK1 records. Every byte goes
-// out through putWord and putByte, which notice a failed transfer, report it,
-// remove the partial worksheet and end the run with 254. The worksheet is
+// out through putWord and putByte, which notice a failed transfer, report it
+// and end the run with 254 (RunFault); the end of the run removes the
+// partial worksheet. The worksheet is
 // written beside its final name and put in place only when complete, so that
 // a run that does not complete leaves an earlier worksheet as it was; a run
 // that writes several puts them in place together at the end.
@@ -51,7 +52,7 @@ void FlushOutput(Wk1Output& out);
 // compare.
 void SendFullBuffer(Wk1Output& out);
 
-// Reports a failed transfer, removes the worksheet and ends the run with 254.
+// Reports a failed transfer and ends the run with 254 (RunFault).
 [[noreturn]] void FailOutput(Wk1Output& out);
 
 // Writes one byte. The buffer is sent as soon as it is full, so the putByte
@@ -100,13 +101,13 @@ void AbortOutput(Wk1Output& out);
 // Writes out what is still buffered and closes the worksheet, which then
 // waits with the run's other finished worksheets to be put in place. A
 // failure there (of the transfer or of the close) is handled like any failed
-// transfer and removes them all.
+// transfer, and the end of the run removes them all.
 void FinishOutput(Wk1Output& out);
 
 // Puts every finished worksheet in place, in the order they were finished.
 // A rename that fails is handled like a failed transfer: the worksheets put
 // in place before it stay, what was written of it and of those after it is
-// removed.
+// removed at the end of the run.
 void PlaceOutputs(Wk1Output& out);
 
 // CommitOutput; a failure there (of the transfer, the close or a rename) is

@@ -5,6 +5,7 @@
 #include "convert/converted_cells.h"
 #include "platform/memory.h"
 #include "run/options.h"
+#include "run/run_fault.h"
 #include "wk1/cells.h"
 #include "wk1/output.h"
 
@@ -135,38 +136,47 @@ TEST(NumberCell, ShowsNothingWhenMessagesAreOff) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
-using NumberCellDeathTest = ::testing::Test;
+// The errorlevel of the fault that writing the cells ends the run with; 0
+// when they are written. The worksheet is aborted afterwards, as the end of
+// a run does.
+int FaultOfWriting(const std::function<void(Wk1Output&)>& write) {
+  int errorlevel = 0;
+  OpenOutput(worksheet, options.outputName);
+  try {
+    write(worksheet);
+    CloseOutput(worksheet);
+  } catch (const RunFault& fault) {
+    errorlevel = fault.errorlevel;
+  }
+  AbortOutput(worksheet);
+  return errorlevel;
+}
 
-TEST(NumberCellDeathTest, StopsOnAnInvalidNumberAndRemovesTheWorksheet) {
+TEST(NumberCell, StopsOnAnInvalidNumber) {
   OptionsGuard guard;
   TempFolder folder;
   options.verbose = 0;
   options.stopOnInvalid = 1;
   options.outputName = folder / "out.wk1";
-  EXPECT_EXIT(
-      {
-        OpenOutput(worksheet, options.outputName);
-        WriteNumberCell(worksheet, "12", 2, 0, 1, 0);
-        WriteNumberCell(worksheet, "1x", 2, 0, 2, 0);
-        CloseOutput(worksheet);
-      },
-      ::testing::ExitedWithCode(250), "");
+  EXPECT_EQ(FaultOfWriting([](Wk1Output& out) {
+              WriteNumberCell(out, "12", 2, 0, 1, 0);
+              WriteNumberCell(out, "1x", 2, 0, 2, 0);
+            }),
+            250);
   EXPECT_FALSE(PathExists(options.outputName));
 }
 
-TEST(NumberCellDeathTest, EndsWithoutMemoryForTheCopyAndRemovesTheWorksheet) {
+TEST(NumberCell, EndsWithoutMemoryForTheCopy) {
   OptionsGuard guard;
   TempFolder folder;
   options.verbose = 0;
   options.outputName = folder / "out.wk1";
-  EXPECT_EXIT(
-      {
-        OpenOutput(worksheet, options.outputName);
-        FailAllocationNumber(1);
-        WriteNumberCell(worksheet, "12", 2, 0, 1, 0);
-        CloseOutput(worksheet);
-      },
-      ::testing::ExitedWithCode(253), "");
+  EXPECT_EQ(FaultOfWriting([](Wk1Output& out) {
+              FailAllocationNumber(1);
+              WriteNumberCell(out, "12", 2, 0, 1, 0);
+            }),
+            253);
+  FailAllocationNumber(0);
   EXPECT_FALSE(PathExists(options.outputName));
 }
 

@@ -5,6 +5,7 @@
 #include "convert/converted_cells.h"
 #include "layout/layout.h"
 #include "run/options.h"
+#include "run/run_fault.h"
 #include "wk1/output.h"
 
 #include <gtest/gtest.h>
@@ -295,9 +296,7 @@ TEST(DateTimeCell, ShowTheColumnOfAnInvalidValue) {
   EXPECT_EQ(cells.size(), 2u);
 }
 
-using DateTimeCellDeathTest = ::testing::Test;
-
-TEST(DateTimeCellDeathTest, StopOnAnInvalidValueAndRemoveTheWorksheet) {
+TEST(DateTimeCell, StopOnAnInvalidValue) {
   const std::function<void(Wk1Output&)> invalid[] = {
       [](Wk1Output& out) { WriteDateCell(out, "02/30/99", 8, kMonthDayYear, 1, 0); },
       [](Wk1Output& out) { WriteTimeCell(out, "00:30 am", 8, kHourMinuteTwelve, 1, 0); },
@@ -308,14 +307,17 @@ TEST(DateTimeCellDeathTest, StopOnAnInvalidValueAndRemoveTheWorksheet) {
     options.verbose = 0;
     options.stopOnInvalid = 1;
     options.outputName = folder / "out.wk1";
-    EXPECT_EXIT(
-        {
-          OpenOutput(worksheet, options.outputName);
-          WriteDateCell(worksheet, "12/31/99", 8, kMonthDayYear, 0, 0);
-          write(worksheet);
-          CloseOutput(worksheet);
-        },
-        ::testing::ExitedWithCode(250), "");
+    int errorlevel = 0;
+    OpenOutput(worksheet, options.outputName);
+    try {
+      WriteDateCell(worksheet, "12/31/99", 8, kMonthDayYear, 0, 0);
+      write(worksheet);
+      CloseOutput(worksheet);
+    } catch (const RunFault& fault) {
+      errorlevel = fault.errorlevel;
+    }
+    AbortOutput(worksheet);
+    EXPECT_EQ(errorlevel, 250);
     EXPECT_FALSE(PathExists(options.outputName));
   }
 }

@@ -176,22 +176,24 @@ TEST_F(MemoryFailureDeathTest, EveryLibraryAllocationOfARunEndsItWith253) {
 }
 
 // Once the panels are up the shortage is reported in the message window; the
-// open worksheet is removed.
+// open worksheet is removed. The last library allocation of a run (the
+// success lines) comes after the panels.
 TEST_F(MemoryFailureDeathTest, ALibraryAllocationAfterThePanelsIsReportedInTheMessageWindow) {
-  EXPECT_EXIT(
-      {
-        EnterChild();
-        ResetScreen();
-        if (!OpenOutput(worksheet, options.outputName = "out.WK1")) std::_Exit(1);
-        OpenMessageWindow();
-        std::set_new_handler(FailForMemory);
-        FailLibraryAllocationNumber(1);
-        std::string text(100, 'x');
-        std::_Exit(text.size() == 100 ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(253), "");
-  EXPECT_EQ(Captured(), "\nMemory allocation error");
-  EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.txt", "lay.txt"}));
+  WriteFile(folder / kLongInput, kInput);
+  WriteFile(folder / kLongLayout, kLayout);
+  std::string lastShown;
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE("library allocation " + std::to_string(n));
+    ASSERT_LT(n, 1000) << "the run never completed";
+    EXPECT_EXIT(
+        RunWithLibraryFailingAt(n),
+        [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 253 || WEXITSTATUS(status) == 0); },
+        "");
+    if (PathExists(folder / "a_worksheet_of_a_long_name.WK1")) break;
+    lastShown = Captured();
+    std::remove((folder / "TMP1.$$$").c_str());
+  }
+  EXPECT_EQ(lastShown, kScanAnnouncement + "\nInvalid number in field 2\nMemory allocation error\n");
 }
 
 }  // namespace

@@ -85,9 +85,12 @@ TEST_F(AddressSpace, EveryLimitEndsTheRunWith0Or253) {
   RemoveOutputs();
   const std::vector<std::string> inputs = ListFolder(folder.path());
 
+  // The program has started when it shows its usage, or says that there is
+  // no memory for a run at all (the memory it keeps for the end of a run).
   auto startsAndShowsUsage = [&](long limit) {
     RunResult result = Run({}, limit);
-    return result.exitCode == 255 && result.output.starts_with("Kolverta v1.1\nUsage:");
+    return (result.exitCode == 255 && result.output.starts_with("Kolverta v1.1\nUsage:")) ||
+           (result.exitCode == 253 && EndsWithMemoryMessage(result.output));
   };
   auto completes = [&](long limit) {
     RunResult result = Run(kArguments, limit);

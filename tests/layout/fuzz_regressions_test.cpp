@@ -4,38 +4,31 @@
 
 #include "layout/layout.h"
 #include "run/options.h"
+#include "run/run_fault.h"
 #include "support/run.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-bool AcceptedOrRefused(int status) {
-  return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 252);
-}
-
-TEST(LayoutLineRegressionDeathTest, EveryKeptInputIsReadOrRefused) {
+TEST(LayoutLineRegression, EveryKeptInputIsReadOrRefused) {
   const std::string folder = SourcePath("fuzz/regressions/layout_line");
   const std::vector<std::string> names = ListFolder(folder);
   ASSERT_FALSE(names.empty());
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     std::string record = ReadFile(folder + "/" + name);
-    EXPECT_EXIT(
-        {
-          options.verbose = 0;
-          FieldSpec field;
-          ParseLayoutLine(record.data(), field, 1);
-          std::exit(0);
-        },
-        AcceptedOrRefused, "");
+    options.verbose = 0;
+    FieldSpec field;
+    try {
+      ParseLayoutLine(record.data(), field, 1);
+    } catch (const RunFault& fault) {
+      EXPECT_EQ(fault.errorlevel, 252);
+    }
+    options.verbose = 1;
   }
 }
 

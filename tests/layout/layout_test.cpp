@@ -6,11 +6,10 @@
 #include "layout/layout_faults.h"
 #include "platform/memory.h"
 #include "run/options.h"
+#include "support/call.h"
 #include "support/run.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -19,14 +18,14 @@
 
 namespace {
 
-// Reads the layout with the reports sent to standard error, where a death
-// test can see them.
-void ReadLayoutReportingToStderr(const std::string& path) {
+// Reads the layout with messages on: what it printed and the errorlevel
+// it ended the run with.
+CallOutcome ReadLayoutReporting(const std::string& path) {
   options.verbose = 1;
-  std::fflush(stdout);
-  dup2(STDERR_FILENO, STDOUT_FILENO);
-  FileTotals totals;
-  ReadLayout(path, totals);
+  return CallCapturingOutput([&] {
+    FileTotals totals;
+    ReleaseLayout(ReadLayout(path, totals));
+  });
 }
 
 // The fields of one layout file, read in-process.
@@ -45,66 +44,66 @@ ReadResult ReadLayoutText(const std::string& text) {
   return result;
 }
 
-class LayoutFaultDeathTest : public ::testing::TestWithParam<LayoutFault> {};
+class LayoutFaultTest : public ::testing::TestWithParam<LayoutFault> {};
 
-TEST_P(LayoutFaultDeathTest, IsReportedWithItsErrorlevel) {
+TEST_P(LayoutFaultTest, IsReportedWithItsErrorlevel) {
   const LayoutFault& fault = GetParam();
   TempFolder folder;
   WriteFile(folder / "lay.txt", fault.layout);
-  EXPECT_EXIT(ReadLayoutReportingToStderr(folder / "lay.txt"), ::testing::ExitedWithCode(fault.exitCode),
-              ::testing::Eq(fault.output));
+  CallOutcome outcome = ReadLayoutReporting(folder / "lay.txt");
+  EXPECT_EQ(outcome.errorlevel, fault.exitCode);
+  EXPECT_EQ(outcome.output, fault.output);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LayoutFaultDeathTest, ::testing::ValuesIn(LayoutFaults()),
+INSTANTIATE_TEST_SUITE_P(Table, LayoutFaultTest, ::testing::ValuesIn(LayoutFaults()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(LayoutFileDeathTest, MissingFileCannotBeOpened) {
+TEST(LayoutFile, MissingFileCannotBeOpened) {
   TempFolder folder;
   std::string path = folder / "none.txt";
-  EXPECT_EXIT(ReadLayoutReportingToStderr(path), ::testing::ExitedWithCode(254),
-              ::testing::Eq("\nError opening layout file " + path + "\n"));
+  CallOutcome outcome = ReadLayoutReporting(path);
+  EXPECT_EQ(outcome.errorlevel, 254);
+  EXPECT_EQ(outcome.output, "\nError opening layout file " + path + "\n");
 }
 
-TEST(LayoutFileDeathTest, DirectoryCannotBeOpened) {
+TEST(LayoutFile, DirectoryCannotBeOpened) {
   TempFolder folder;
-  EXPECT_EXIT(ReadLayoutReportingToStderr(folder.path()), ::testing::ExitedWithCode(254),
-              ::testing::Eq("\nError opening layout file " + folder.path() + "\n"));
+  CallOutcome outcome = ReadLayoutReporting(folder.path());
+  EXPECT_EQ(outcome.errorlevel, 254);
+  EXPECT_EQ(outcome.output, "\nError opening layout file " + folder.path() + "\n");
 }
 
-TEST(LayoutFileDeathTest, NoMemoryForTheArray) {
-  TempFolder folder;
-  WriteFile(folder / "lay.txt", "a,5,L\n");
-  EXPECT_EXIT(
-      {
-        FailAllocationNumber(1);
-        ReadLayoutReportingToStderr(folder / "lay.txt");
-      },
-      ::testing::ExitedWithCode(253), ::testing::Eq("\nMemory allocation failed \n"));
-}
-
-TEST(LayoutFileDeathTest, NoMemoryForTheMarkTable) {
+TEST(LayoutFile, NoMemoryForTheArray) {
   TempFolder folder;
   WriteFile(folder / "lay.txt", "a,5,L\n");
-  EXPECT_EXIT(
-      {
-        FailAllocationNumber(2);
-        ReadLayoutReportingToStderr(folder / "lay.txt");
-      },
-      ::testing::ExitedWithCode(253), ::testing::Eq("\nMemory allocation error \n"));
+  FailAllocationNumber(1);
+  CallOutcome outcome = ReadLayoutReporting(folder / "lay.txt");
+  FailAllocationNumber(0);
+  EXPECT_EQ(outcome.errorlevel, 253);
+  EXPECT_EQ(outcome.output, "\nMemory allocation failed \n");
 }
 
-TEST(LayoutFileDeathTest, SilentWhenMessagesAreOff) {
+TEST(LayoutFile, NoMemoryForTheMarkTable) {
+  TempFolder folder;
+  WriteFile(folder / "lay.txt", "a,5,L\n");
+  FailAllocationNumber(2);
+  CallOutcome outcome = ReadLayoutReporting(folder / "lay.txt");
+  FailAllocationNumber(0);
+  EXPECT_EQ(outcome.errorlevel, 253);
+  EXPECT_EQ(outcome.output, "\nMemory allocation error \n");
+}
+
+TEST(LayoutFile, SilentWhenMessagesAreOff) {
   TempFolder folder;
   WriteFile(folder / "lay.txt", "a,0,L\n");
-  EXPECT_EXIT(
-      {
-        std::fflush(stdout);
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        options.verbose = 0;
-        FileTotals totals;
-        ReadLayout(folder / "lay.txt", totals);
-      },
-      ::testing::ExitedWithCode(252), ::testing::Eq(""));
+  options.verbose = 0;
+  CallOutcome outcome = CallCapturingOutput([&] {
+    FileTotals totals;
+    ReleaseLayout(ReadLayout(folder / "lay.txt", totals));
+  });
+  options.verbose = 1;
+  EXPECT_EQ(outcome.errorlevel, 252);
+  EXPECT_EQ(outcome.output, "");
 }
 
 // One valid layout line and the field it gives.

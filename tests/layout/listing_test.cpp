@@ -3,6 +3,7 @@
 #include "layout/listing.h"
 
 #include "run/options.h"
+#include "support/call.h"
 #include "support/run.h"
 
 #include <gtest/gtest.h>
@@ -92,22 +93,20 @@ TEST(LayoutListing, LaterListingTakesTheNextFreeName) {
             "        1       240   Only\r\n");
 }
 
-TEST(LayoutListingDeathTest, ReportsListingThatCannotBeCreated) {
+TEST(LayoutListing, ReportsListingThatCannotBeCreated) {
   TempFolder folder;
   std::string gone = folder / "gone";
   std::filesystem::create_directory(gone);
   Listed layout = SmallLayout();
+  const std::filesystem::path before = std::filesystem::current_path();
   // A working directory that no longer exists takes no new file.
-  EXPECT_EXIT(
-      {
-        options.verbose = 1;
-        std::fflush(stdout);
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        std::filesystem::current_path(gone);
-        std::filesystem::remove(gone);
-        WriteLayoutListing(layout.fields.data(), layout.totals);
-      },
-      ::testing::ExitedWithCode(254), ::testing::Eq("\nCannot create layout file  \n"));
+  options.verbose = 1;
+  std::filesystem::current_path(gone);
+  std::filesystem::remove(gone);
+  CallOutcome outcome = CallCapturingOutput([&] { WriteLayoutListing(layout.fields.data(), layout.totals); });
+  std::filesystem::current_path(before);
+  EXPECT_EQ(outcome.errorlevel, 254);
+  EXPECT_EQ(outcome.output, "\nCannot create layout file  \n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/process.h"
 #include "run/exit_codes.h"
+#include "support/call.h"
 #include "support/run.h"
 #include "support/wk1_reader.h"
 #include "wk1/cells.h"
@@ -124,7 +125,7 @@ TEST_F(WorksheetFailureDeathTest, AFailedByteAnywhereEndsWith254AndRemovesTheWor
   ASSERT_EQ(points.back() + 1, ends.back());
   for (std::size_t limit : points) {
     SCOPED_TRACE("failing byte " + std::to_string(limit) + " in " + StepAt(steps, ends, limit));
-    EXPECT_EXIT(WriteSampleWithLimit(name, limit, 1, steps, ends),
+    EXPECT_EXIT(CallInChild([&] { WriteSampleWithLimit(name, limit, 1, steps, ends); }),
                 ::testing::ExitedWithCode(kExitFileFault), "");
     EXPECT_FALSE(PathExists(name));
     if (HasFailure()) break;  // one failing byte tells the story
@@ -133,7 +134,7 @@ TEST_F(WorksheetFailureDeathTest, AFailedByteAnywhereEndsWith254AndRemovesTheWor
 
 TEST_F(WorksheetFailureDeathTest, WithinTheLimitTheWholeWorksheetIsWritten) {
   const std::size_t total = ends.back();
-  EXPECT_EXIT(WriteSampleWithLimit(name, total, 1, steps, ends),
+  EXPECT_EXIT(CallInChild([&] { WriteSampleWithLimit(name, total, 1, steps, ends); }),
               ::testing::ExitedWithCode(kCloseSucceeded), "");
   TempFolder reference;
   std::string expected = WrittenBytes(reference, [&](Wk1Output& out) { WriteSteps(out, steps); });
@@ -145,7 +146,7 @@ TEST_F(WorksheetFailureDeathTest, AFailureOfTheLastTransferAtCloseIsNoticed) {
   const std::size_t total = ends.back();
   for (std::size_t limit : {std::size_t{0}, std::size_t{6}, total / 2, total - 1}) {
     SCOPED_TRACE("limit " + std::to_string(limit));
-    EXPECT_EXIT(WriteSampleWithLimit(name, limit, kFullBuffer, steps, ends),
+    EXPECT_EXIT(CallInChild([&] { WriteSampleWithLimit(name, limit, kFullBuffer, steps, ends); }),
                 ::testing::ExitedWithCode(kExitFileFault), "");
     EXPECT_FALSE(PathExists(name));
   }
@@ -170,11 +171,11 @@ TEST_F(WorksheetFailureDeathTest, AFullBufferThatCannotBeSentEndsTheRun) {
   for (std::size_t limit : {std::size_t{0}, std::size_t{1000}, kFullBuffer - 1,
                             kFullBuffer + 1, 2 * kFullBuffer + 5}) {
     SCOPED_TRACE("limit " + std::to_string(limit));
-    EXPECT_EXIT(WriteManyCellsWithLimit(name, limit), ::testing::ExitedWithCode(kExitFileFault),
+    EXPECT_EXIT(CallInChild([&] { WriteManyCellsWithLimit(name, limit); }), ::testing::ExitedWithCode(kExitFileFault),
                 "");
     EXPECT_FALSE(PathExists(name));
   }
-  EXPECT_EXIT(WriteManyCellsWithLimit(name, 8192 * 17), ::testing::ExitedWithCode(kCloseSucceeded),
+  EXPECT_EXIT(CallInChild([&] { WriteManyCellsWithLimit(name, 8192 * 17); }), ::testing::ExitedWithCode(kCloseSucceeded),
               "");
   EXPECT_EQ(ReadFile(name).size(), 8192u * 17);
 }
@@ -195,14 +196,14 @@ TEST_F(WorksheetFailureDeathTest, AFullBufferThatCannotBeSentEndsTheRun) {
 
 TEST_F(WorksheetFailureDeathTest, WithMessagesOffNothingIsShown) {
   std::string shown = folder / "shown.txt";
-  EXPECT_EXIT(FailWithOutputTo(name, shown, 0), ::testing::ExitedWithCode(kExitFileFault), "");
+  EXPECT_EXIT(CallInChild([&] { FailWithOutputTo(name, shown, 0); }), ::testing::ExitedWithCode(kExitFileFault), "");
   EXPECT_FALSE(PathExists(name));
   EXPECT_EQ(ReadFile(shown), "");
 }
 
 TEST_F(WorksheetFailureDeathTest, WithMessagesOnTheFileIsNamed) {
   std::string shown = folder / "shown.txt";
-  EXPECT_EXIT(FailWithOutputTo(name, shown, 1), ::testing::ExitedWithCode(kExitFileFault), "");
+  EXPECT_EXIT(CallInChild([&] { FailWithOutputTo(name, shown, 1); }), ::testing::ExitedWithCode(kExitFileFault), "");
   EXPECT_FALSE(PathExists(name));
   EXPECT_THAT(ReadFile(shown), ::testing::HasSubstr("\nError writing to file " + name));
 }
@@ -228,7 +229,7 @@ TEST_F(WorksheetFailureDeathTest, AFullDiskIsAWriteFailure) {
   ASSERT_EQ(symlink("/dev/full", name.c_str()), 0);
   for (std::size_t capacity : {std::size_t{1}, kFullBuffer}) {
     SCOPED_TRACE("capacity " + std::to_string(capacity));
-    EXPECT_EXIT(WriteToFullDisk(name, capacity), ::testing::ExitedWithCode(kExitFileFault), "");
+    EXPECT_EXIT(CallInChild([&] { WriteToFullDisk(name, capacity); }), ::testing::ExitedWithCode(kExitFileFault), "");
     EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"out.wk1"});
     EXPECT_EQ(std::filesystem::read_symlink(name), "/dev/full");
   }
@@ -301,13 +302,13 @@ TEST_F(WorksheetFailureDeathTest, AFailedCloseOrRenameKeepsTheEarlierWorksheet) 
   for (void (*fail)() : {FailNextOutputClose, FailNextStagedRename}) {
     SCOPED_TRACE(fail == FailNextOutputClose ? "close" : "rename");
     WriteFile(name, kEarlierWorksheet);
-    EXPECT_EXIT(FailTheEnd(name, shown, fail), ::testing::ExitedWithCode(kExitFileFault), "");
+    EXPECT_EXIT(CallInChild([&] { FailTheEnd(name, shown, fail); }), ::testing::ExitedWithCode(kExitFileFault), "");
     EXPECT_EQ(ReadFile(name), kEarlierWorksheet);
     EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"out.wk1"});
     EXPECT_EQ(ReadFile(shown), "\nError writing to file " + name);
   }
   // Without a fault the same run replaces the earlier worksheet.
-  EXPECT_EXIT(FailTheEnd(name, shown, [] {}), ::testing::ExitedWithCode(kCloseSucceeded), "");
+  EXPECT_EXIT(CallInChild([&] { FailTheEnd(name, shown, [] {}); }), ::testing::ExitedWithCode(kCloseSucceeded), "");
   TempFolder reference;
   EXPECT_EQ(ReadFile(name), WrittenBytes(reference, [&](Wk1Output& out) { WriteSteps(out, SampleWorksheet()); }));
   EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"out.wk1"});

@@ -7,6 +7,7 @@
 
 #include "platform/process.h"
 #include "run/exit_codes.h"
+#include "support/call.h"
 #include "support/run.h"
 #include "wk1/prologue.h"
 #include "wk1/worksheet_file.h"
@@ -110,7 +111,7 @@ TEST_F(SeveralWorksheetsDeathTest, ATerminationSignalRemovesEveryOneNotInPlace) 
 TEST_F(SeveralWorksheetsDeathTest, AFailedRenameLeavesThoseBeforeItInPlaceAndRemovesTheRest) {
   TempFolder shownFolder;
   const std::string shown = shownFolder / "shown.txt";
-  EXPECT_EXIT(FailTheSecondRename(folder, shown), ::testing::ExitedWithCode(kExitFileFault), "");
+  EXPECT_EXIT(CallInChild([&] { FailTheSecondRename(folder, shown); }), ::testing::ExitedWithCode(kExitFileFault), "");
   EXPECT_EQ(ReadFile(shown), "\nError writing to file " + (folder / "b.wk1"));
   EXPECT_EQ(ListFolder(folder.path()), kNames);
   ExpectNew("a.wk1");
