@@ -6,6 +6,8 @@
 #include "platform/output.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "run/exit_codes.h"
+#include "run/run_fault.h"
 
 #include <cctype>
 
@@ -27,45 +29,41 @@ bool DrawsScreen() {
   return display == Display::kTerminal || display == Display::kGridOnly;
 }
 
-// The end of a confirmed cancel: the screen blanked, the worksheet gone, the
-// cursor and the terminal as they were found. The process ends after this.
-int Cancel(Window& dialog) {
+// A confirmed cancel: the screen blanked, then the end of the run, which
+// removes the worksheet and puts the cursor and the terminal back.
+[[noreturn]] void Cancel(Window& dialog) {
   if (DrawsScreen()) {
     ReturnScreen();
     PlaceWindow(dialog, ScreenRect());
     SetWindowAttribute(dialog, kBlankAttribute);
     ClearWindow(dialog);
+    SetConsoleCursorShape(CursorShape::kNormal);
   }
-  RemoveOnAbort();
-  if (DrawsScreen()) SetConsoleCursorShape(CursorShape::kNormal);
   ReleaseWindow(dialog);
-  RestoreTerminal();
-  return 0;
+  EndRun(kExitCancelled);
 }
 
 // Without a screen the question is asked in plain text, where the user sees
 // it even when standard output is redirected.
-int AskInPlainText() {
+void AskInPlainText() {
   WriteQuestion(kPlainQuestion);
   int key = ReadKey();
   DropLineEndOfAnswer();
   EchoAnswer(key);
   EndQuestionLine();
-  if (IsYes(key)) {
-    RemoveOnAbort();
-    RestoreTerminal();
-    return 0;
-  }
-  return 1;
+  if (IsYes(key)) EndRun(kExitCancelled);
 }
 
 }  // namespace
 
-int OnCtrlBreak() {
+void OnCtrlBreak() {
   Window dialog;
   // With no keyboard to ask, a break is a confirmed cancel.
-  if (!StdinIsTerminal()) return Cancel(dialog);
-  if (!DrawsScreen()) return AskInPlainText();
+  if (!StdinIsTerminal()) Cancel(dialog);
+  if (!DrawsScreen()) {
+    AskInPlainText();
+    return;
+  }
 
   // Over the user's own text the dialog takes a screen of its own, so that
   // the text comes back untouched.
@@ -91,7 +89,7 @@ int OnCtrlBreak() {
     EchoAnswer(key);
     EndQuestionLine();
   }
-  if (IsYes(key)) return Cancel(dialog);
+  if (IsYes(key)) Cancel(dialog);
 
   RestoreScreenRect(kDialogRect, saved);
   ReleaseWindow(dialog);
@@ -100,5 +98,4 @@ int OnCtrlBreak() {
   console.active = before;
   DrawConsole();
   ReturnScreen();
-  return 1;
 }

@@ -222,7 +222,7 @@ void Convert(int argc, const char* const* argv) {
 }  // namespace
 
 int RunConversion(int argc, const char* const* argv) {
-  InstallBreakHandler(OnCtrlBreak, kExitCancelled);
+  InstallBreakHandler(OnCtrlBreak);
   SetScreenHandlers(SuspendScreen, RefreshScreen);
   SetExitHandler(RestoreCursor);
   EnterKeyboardMode();
@@ -248,6 +248,7 @@ int RunConversion(int argc, const char* const* argv) {
     errorlevel = kExitNoMemory;
   }
   if (errorlevel != kExitSuccess) AbortOutput(worksheet);
+  LeaveTerminal();
   return errorlevel;
 }
 

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <list>
 #include <unistd.h>
@@ -13,11 +12,9 @@
 namespace {
 
 ExitHandler exitHandler = nullptr;
-ExitHook exitHook = nullptr;
 BreakHandler breakHandler = nullptr;
 ScreenHandler suspendHandler = nullptr;
 ScreenHandler refreshHandler = nullptr;
-int breakCancelErrorlevel = 0;
 bool inBreakHandler = false;
 bool terminating = false;
 
@@ -35,15 +32,6 @@ int wakePipe[2] = {-1, -1};
 // place (a list, which takes no memory while empty, so none at start-up).
 std::list<std::string> filesToRemove;
 std::size_t fileToRemoveFirst = 0;
-
-// The action that closes and removes the same files on a confirmed cancel.
-RemoveAction removeAction = nullptr;
-
-void RunExitHandler() {
-  if (exitHandler) exitHandler();
-  std::fflush(stdout);
-  RestoreTerminal();
-}
 
 void NoteSignal(int signalNumber) {
   int savedErrno = errno;
@@ -111,7 +99,7 @@ void TakeDefaultAction(int signalNumber) {
   for (const std::string& name : filesToRemove) {
     if (index++ >= fileToRemoveFirst && !name.empty()) unlink(name.c_str());
   }
-  RunExitHandler();
+  LeaveTerminal();
   TakeDefaultAction(signalNumber);
   _exit(128 + signalNumber);
 }
@@ -150,27 +138,17 @@ void Resume() {
 }  // namespace
 
 void SetExitHandler(ExitHandler handler) {
-  static bool registered = false;
   exitHandler = handler;
-  if (!registered) {
-    std::atexit(RunExitHandler);  // NOLINT(cert-err33-c): the only registration; C guarantees room for 32
-    registered = true;
-  }
 }
 
-void ExitProcess(int errorlevel) {
+void LeaveTerminal() {
+  if (exitHandler) exitHandler();
   std::fflush(stdout);
-  if (exitHook) exitHook(errorlevel);
-  std::exit(errorlevel);
+  RestoreTerminal();
 }
 
-void SetExitHook(ExitHook hook) {
-  exitHook = hook;
-}
-
-void InstallBreakHandler(BreakHandler handler, int cancelErrorlevel) {
+void InstallBreakHandler(BreakHandler handler) {
   breakHandler = handler;
-  breakCancelErrorlevel = cancelErrorlevel;
   if (wakePipe[0] < 0 && pipe(wakePipe) == 0) {
     for (int fd : wakePipe) {
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -227,34 +205,31 @@ void PollBreak() {
     return;
   }
   breakArrived = 0;
-  inBreakHandler = true;
-  int result = breakHandler();
-  inBreakHandler = false;
-  if (result == 0) ExitProcess(breakCancelErrorlevel);
+  // Over however the handler ends: by returning, or by the exception that
+  // ends the run.
+  struct HandlerScope {
+    HandlerScope() { inBreakHandler = true; }
+    ~HandlerScope() { inBreakHandler = false; }
+  } scope;
+  breakHandler();
 }
 
 bool BreakPending() {
   return breakArrived != 0;
 }
 
-void SetRemoveOnAbort(const std::string& name, RemoveAction remove) {
+void SetRemoveOnAbort(const std::string& name) {
   filesToRemove.clear();
   fileToRemoveFirst = 0;
-  removeAction = remove;
-  if (!name.empty()) AddRemoveOnAbort(name, remove);
+  if (!name.empty()) AddRemoveOnAbort(name);
 }
 
-void AddRemoveOnAbort(const std::string& name, RemoveAction remove) {
+void AddRemoveOnAbort(const std::string& name) {
   filesToRemove.push_back(name);
-  removeAction = remove;
 }
 
 void KeepFirstFilesOnAbort(std::size_t count) {
   fileToRemoveFirst = count;
-}
-
-void RemoveOnAbort() {
-  if (removeAction) removeAction();
 }
 
 int BreakWakeDescriptor() {

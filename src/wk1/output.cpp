@@ -10,25 +10,13 @@
 
 Wk1Output worksheet;
 
-namespace {
-
-// The output whose worksheets an abort of the run removes.
-Wk1Output* outputToAbort = nullptr;
-
-void AbortRegisteredOutput() {
-  if (outputToAbort) AbortOutput(*outputToAbort);
-}
-
-}  // namespace
-
 bool OpenOutput(Wk1Output& out, const std::string& name) {
   if (!OpenStagedFile(out.file, name)) return false;
   out.open = true;
   out.failed = false;
   out.used = 0;
   if (out.capacity < 1 || out.capacity > sizeof out.buffer) out.capacity = sizeof out.buffer;
-  outputToAbort = &out;
-  AddRemoveOnAbort(StagedFileToRemove(out.file), AbortRegisteredOutput);
+  AddRemoveOnAbort(StagedFileToRemove(out.file));
   return true;
 }
 
@@ -75,7 +63,7 @@ void AbortOutput(Wk1Output& out) {
   }
   for (StagedFile& finished : out.finished) DiscardStagedFile(finished);
   out.finished.clear();
-  SetRemoveOnAbort("", nullptr);
+  SetRemoveOnAbort("");
 }
 
 namespace {
@@ -107,7 +95,7 @@ bool PlaceFinishedOutputs(Wk1Output& out) {
     KeepFirstFilesOnAbort(placed + 1);
   }
   out.finished.clear();
-  SetRemoveOnAbort("", nullptr);
+  SetRemoveOnAbort("");
   return true;
 }
 

@@ -33,8 +33,8 @@ struct Wk1Output {
 extern Wk1Output worksheet;
 
 // Opens the worksheet `name` for writing beside it (OpenStagedFile) and adds
-// it to what an abort of the run removes: a termination signal removes the
-// file being written, a confirmed break or a failed listing runs AbortOutput.
+// it to what a termination signal removes; every other early end of the run
+// runs AbortOutput.
 // False when it cannot be opened. Messages name the worksheet by `name`.
 bool OpenOutput(Wk1Output& out, const std::string& name);
 

@@ -186,7 +186,7 @@ TEST_F(ConsoleModel, ASavedRectangleComesBackExactly) {
 
 // A break handler that draws in a window of its own over the screen, as the
 // break dialog does, and puts the cells back.
-int DrawingBreakHandler() {
+void DrawingBreakHandler() {
   Window own;
   const Rect rect{1, 1, 10, 2};
   Cell saved[20];
@@ -197,7 +197,6 @@ int DrawingBreakHandler() {
   WriteWindowText(own, "BREAK");
   RestoreScreenRect(rect, saved);
   ReleaseWindow(own);
-  return 1;
 }
 
 TEST_F(ConsoleModel, ABreakDuringAnOperationLeavesTheOperationIntact) {
@@ -207,7 +206,7 @@ TEST_F(ConsoleModel, ABreakDuringAnOperationLeavesTheOperationIntact) {
   MoveWindowCursor(window, 24, 2);
   WriteWindowText(window, "Run");
 
-  InstallBreakHandler(DrawingBreakHandler, 251);
+  InstallBreakHandler(DrawingBreakHandler);
   std::raise(SIGINT);
   WriteWindowText(window, "ning");  // the handler runs first, then the write
   EXPECT_FALSE(BreakPending());

@@ -3,6 +3,7 @@
 #include "console/break_dialog.h"
 #include "platform/terminal.h"
 #include "run/options.h"
+#include "run/run_fault.h"
 
 #include <gtest/gtest.h>
 
@@ -220,7 +221,13 @@ TEST_F(Screen, AConfirmedBreakWithoutAKeyboardBlanksTheScreenWhiteOnBlack) {
   ShowStatusPanel(5);
   OpenMessageWindow();
   WriteMessage("\nsomething");
-  EXPECT_EQ(OnCtrlBreak(), 0);
+  int errorlevel = 0;
+  try {
+    OnCtrlBreak();
+  } catch (const RunFault& fault) {
+    errorlevel = fault.errorlevel;
+  }
+  EXPECT_EQ(errorlevel, 251);
   for (int line = 1; line <= kScreenLines; ++line) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       ASSERT_EQ(console.cells[line - 1][column - 1], (Cell{' ', 0x0F})) << column << "," << line;

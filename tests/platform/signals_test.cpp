@@ -13,15 +13,14 @@ namespace {
 
 int breaksHandled = 0;
 
-int CountBreak() {
+void CountBreak() {
   ++breaksHandled;
-  return 1;
 }
 
 TEST(SignalsDeathTest, ABreakIsHandledAtTheNextPoll) {
   EXPECT_EXIT(
       {
-        InstallBreakHandler(CountBreak, 251);
+        InstallBreakHandler(CountBreak);
         std::raise(SIGINT);
         PollBreak();
         std::_Exit(breaksHandled == 1 ? 7 : 8);
@@ -41,8 +40,8 @@ TEST(SignalsDeathTest, AHangupOrTerminationRemovesTheFileAndEndsWithTheSignalAtT
     WriteFile(folder / "other.txt", "kept");
     EXPECT_EXIT(
         {
-          InstallBreakHandler(CountBreak, 251);
-          SetRemoveOnAbort(unfinished, nullptr);
+          InstallBreakHandler(CountBreak);
+          SetRemoveOnAbort(unfinished);
           std::raise(signalNumber);
           std::fputs("still running", stderr);
           PollBreak();
@@ -60,7 +59,7 @@ TEST(SignalsDeathTest, SignalsIgnoredAtTheStartStayIgnored) {
       {
         std::signal(SIGHUP, SIG_IGN);
         std::signal(SIGINT, SIG_IGN);
-        InstallBreakHandler(CountBreak, 251);
+        InstallBreakHandler(CountBreak);
         std::raise(SIGHUP);
         std::raise(SIGINT);
         PollBreak();

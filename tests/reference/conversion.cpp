@@ -13,11 +13,11 @@
 #include "convert/number_reader.h"
 #include "convert/workers.h"
 #include "platform/memory.h"
-#include "platform/process.h"
 #include "run/characters.h"
 #include "run/exit_codes.h"
 #include "run/leading_integer.h"
 #include "run/options.h"
+#include "run/run_fault.h"
 #include "wk1/cells.h"
 
 #include <algorithm>
@@ -86,13 +86,12 @@ std::uint8_t NumberFormatByte(std::int16_t decimals) {
   return static_cast<std::uint8_t>(0x80 | options.numberFormat | (decimals & 0x0F));
 }
 
-[[noreturn]] void FailNumberMemory(Wk1Output& out) {
+[[noreturn]] void FailNumberMemory() {
   if (options.verbose) {
     ShowStatusWord("Error - Memory");
     WriteMessage("\nMemory allocation error");
   }
-  AbortOutput(out);
-  ExitProcess(kExitNoMemory);
+  EndRun(kExitNoMemory);
 }
 
 }  // namespace
@@ -115,7 +114,7 @@ void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width,
   const std::uint8_t format = NumberFormatByte(decimals);
   const std::size_t capacity = static_cast<std::size_t>(std::max<std::int16_t>(width, 0));
   char* copy = static_cast<char*>(AllocateMemory(capacity + 1));
-  if (copy == nullptr) FailNumberMemory(out);
+  if (copy == nullptr) FailNumberMemory();
   text = UpToWidth(text, width);
   const std::size_t length = text.size();
   std::memcpy(copy, text.data(), length);
@@ -134,10 +133,7 @@ void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width,
       WriteMessage("\nInvalid number in field ");
       WriteMessageNumber(static_cast<std::int16_t>(column + 1));
     }
-    if (options.stopOnInvalid) {
-      AbortOutput(out);
-      ExitProcess(kExitInvalidData);
-    }
+    if (options.stopOnInvalid) EndRun(kExitInvalidData);
     WriteErrorCell(out, row, column, format);
     return;
   }
@@ -234,10 +230,7 @@ void RejectField(Wk1Output& out, const char* message, std::uint8_t format, std::
     WriteMessage(message);
     WriteMessageNumber(static_cast<std::int16_t>(column + 1));
   }
-  if (options.stopOnInvalid) {
-    AbortOutput(out);
-    ExitProcess(kExitInvalidData);
-  }
+  if (options.stopOnInvalid) EndRun(kExitInvalidData);
   WriteErrorCell(out, row, column, format);
 }
 

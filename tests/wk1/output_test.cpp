@@ -32,13 +32,13 @@ constexpr std::size_t kFullBuffer = sizeof worksheet.buffer;
 // What the folder holds before a run that must leave it as it was.
 const std::string kEarlierWorksheet("an earlier worksheet\x00\x01\xff", 23);
 
-int KeepGoing() { return 1; }
+void KeepGoing() {}
 
 // Limits the files this process may write to `bytes`, with the process's own
 // signal handling in place, so that a write beyond the limit fails as a
 // write error instead of killing the process.
 void LimitFileSize(std::size_t bytes) {
-  InstallBreakHandler(KeepGoing, 0);
+  InstallBreakHandler(KeepGoing);
   struct rlimit limit;
   getrlimit(RLIMIT_FSIZE, &limit);
   limit.rlim_cur = bytes;
@@ -212,7 +212,7 @@ TEST_F(WorksheetFailureDeathTest, WithMessagesOnTheFileIsNamed) {
 [[noreturn]] void WriteToFullDisk(const std::string& name, std::size_t capacity) {
   options.verbose = 0;
   options.outputName = name;
-  InstallBreakHandler(KeepGoing, 0);
+  InstallBreakHandler(KeepGoing);
   worksheet.capacity = capacity;
   if (!OpenOutput(worksheet, name)) std::_Exit(98);
   WriteSteps(worksheet, SampleWorksheet());
@@ -242,7 +242,7 @@ TEST_F(WorksheetFailureDeathTest, AFullDiskIsAWriteFailure) {
                                         bool closeFirst) {
   options.verbose = 0;
   options.outputName = name;
-  InstallBreakHandler(KeepGoing, 0);
+  InstallBreakHandler(KeepGoing);
   if (!OpenOutput(worksheet, name)) std::_Exit(98);
   WriteBof(worksheet);
   FlushOutput(worksheet);

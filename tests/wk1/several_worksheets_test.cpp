@@ -24,7 +24,7 @@ namespace {
 
 const std::vector<std::string> kNames = {"a.wk1", "b.wk1", "c.wk1"};
 
-int KeepGoing() { return 1; }
+void KeepGoing() {}
 
 // A worksheet that holds its own name after its BOF.
 void WriteOne(const std::string& path) {
@@ -77,7 +77,7 @@ using SeveralWorksheetsDeathTest = SeveralWorksheets;
 TEST_F(SeveralWorksheetsDeathTest, ATerminationSignalRemovesEveryOneNotInPlace) {
   EXPECT_EXIT(
       {
-        InstallBreakHandler(KeepGoing, 0);
+        InstallBreakHandler(KeepGoing);
         WriteOne(folder / "a.wk1");
         FinishOutput(worksheet);
         WriteOne(folder / "b.wk1");
