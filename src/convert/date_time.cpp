@@ -1,12 +1,10 @@
 #include "convert/date_time.h"
 
+#include "convert/cell_faults.h"
 #include "convert/label_number.h"
 #include "convert/text_words.h"
 #include "run/characters.h"
-#include "run/exit_codes.h"
 #include "run/options.h"
-#include "run/report.h"
-#include "run/run_fault.h"
 #include "wk1/cells.h"
 
 #include <algorithm>
@@ -98,19 +96,6 @@ std::int32_t DateSerial(std::int16_t day, std::int16_t month, std::int16_t year)
   return serial;
 }
 
-// An invalid date or time: the message, then either the end of the run or an
-// error cell with the cell's format byte.
-[[gnu::cold, gnu::noinline]] void RejectField(Wk1Output& out, const char* message, std::uint8_t format, std::int16_t row,
-                                              std::int16_t column) {
-  if (options.verbose) {
-    ShowStatusWord("Error - Data");
-    WriteMessage(message);
-    WriteMessageNumber(static_cast<std::int16_t>(column + 1));
-  }
-  if (options.stopOnInvalid) EndRun(kExitInvalidData);
-  WriteErrorCell(out, row, column, format);
-}
-
 // True when the text carries the afternoon mark, "pm" or "PM". A text of up
 // to eight plain characters is searched all at once: a byte that is p
 // followed by one that is m.
@@ -129,10 +114,8 @@ bool HasAfternoonMark(std::string_view text) {
   return false;
 }
 
-}  // namespace
-
-void WriteDateCell(Wk1Output& out, std::string_view text, std::int16_t width,
-                   const DateLayout& date, std::int16_t row, std::int16_t column) {
+template <typename Cells>
+void WriteDateCellTo(Cells& out, std::string_view text, std::int16_t width, const DateLayout& date, CellAddress cell) {
   const auto format = static_cast<std::uint8_t>(0xF0 | options.dateFormat);
   text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
   if (IsBlankField(text)) return;
@@ -160,14 +143,14 @@ void WriteDateCell(Wk1Output& out, std::string_view text, std::int16_t width,
       break;
   }
   if (!IsValidDate(day, month, year)) {
-    RejectField(out, "\nInvalid date value in field ", format, row, column);
+    RejectField(out, "\nInvalid date value in field ", format, cell);
     return;
   }
-  WriteNumberRecord(out, format, column, row, static_cast<double>(DateSerial(day, month, year)));
+  WriteNumberRecord(out, cell, format, static_cast<double>(DateSerial(day, month, year)));
 }
 
-void WriteTimeCell(Wk1Output& out, std::string_view text, std::int16_t width,
-                   const TimeLayout& time, std::int16_t row, std::int16_t column) {
+template <typename Cells>
+void WriteTimeCellTo(Cells& out, std::string_view text, std::int16_t width, const TimeLayout& time, CellAddress cell) {
   const auto format = static_cast<std::uint8_t>(0xF0 | options.timeFormat);
   text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
   if (IsBlankField(text)) return;
@@ -181,12 +164,34 @@ void WriteTimeCell(Wk1Output& out, std::string_view text, std::int16_t width,
 
   const bool hourValid = time.twelveHour ? hour >= 1 && hour <= 12 : hour >= 0 && hour <= 23;
   if (!hourValid || minute < 0 || minute > 59 || second < 0 || second > 59) {
-    RejectField(out, "\nInvalid time value in field ", format, row, column);
+    RejectField(out, "\nInvalid time value in field ", format, cell);
     return;
   }
   // On a 12-hour clock 12 AM is midnight and 12 PM noon.
   std::int32_t hourOfDay = hour;
   if (time.twelveHour) hourOfDay = hour % 12 + (afternoon ? 12 : 0);
   const std::int32_t seconds = 3600 * hourOfDay + 60 * minute + second;
-  WriteNumberRecord(out, format, column, row, static_cast<double>(seconds) / 86400.0);
+  WriteNumberRecord(out, cell, format, static_cast<double>(seconds) / 86400.0);
+}
+
+}  // namespace
+
+void WriteDateCell(Wk1Output& out, std::string_view text, std::int16_t width, const DateLayout& date,
+                   CellAddress cell) {
+  WriteDateCellTo(out, text, width, date, cell);
+}
+
+void WriteDateCell(CellBuffer& out, std::string_view text, std::int16_t width, const DateLayout& date,
+                   CellAddress cell) {
+  WriteDateCellTo(out, text, width, date, cell);
+}
+
+void WriteTimeCell(Wk1Output& out, std::string_view text, std::int16_t width, const TimeLayout& time,
+                   CellAddress cell) {
+  WriteTimeCellTo(out, text, width, time, cell);
+}
+
+void WriteTimeCell(CellBuffer& out, std::string_view text, std::int16_t width, const TimeLayout& time,
+                   CellAddress cell) {
+  WriteTimeCellTo(out, text, width, time, cell);
 }

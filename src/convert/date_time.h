@@ -3,19 +3,26 @@
 // fraction of a day, both in NUMBER cells with a special date or time format.
 
 #include "layout/layout.h"
+#include "wk1/cells.h"
 #include "wk1/output.h"
 
 #include <cstdint>
 #include <string_view>
 
 // Writes the date as a NUMBER cell, an error cell when it is invalid, or
-// nothing when it is blank or all zeros. Invalid data with stopOnInvalid set
-// ends the run with 250.
-void WriteDateCell(Wk1Output& out, std::string_view text, std::int16_t width,
-                   const DateLayout& date, std::int16_t row, std::int16_t column);
+// nothing when it is blank or all zeros, into the worksheet stream or a
+// block's cell buffer (Wk1Output or CellBuffer). In the stream, invalid data
+// with stopOnInvalid set ends the run with 250.
+void WriteDateCell(Wk1Output& out, std::string_view text, std::int16_t width, const DateLayout& date,
+                   CellAddress cell);
+void WriteDateCell(CellBuffer& out, std::string_view text, std::int16_t width, const DateLayout& date,
+                   CellAddress cell);
 
 // Writes the time as a NUMBER cell, an error cell when it is invalid, or
-// nothing when it is blank. Invalid data with stopOnInvalid set ends the run
+// nothing when it is blank, into the worksheet stream or a block's cell
+// buffer. In the stream, invalid data with stopOnInvalid set ends the run
 // with 250.
-void WriteTimeCell(Wk1Output& out, std::string_view text, std::int16_t width,
-                   const TimeLayout& time, std::int16_t row, std::int16_t column);
+void WriteTimeCell(Wk1Output& out, std::string_view text, std::int16_t width, const TimeLayout& time,
+                   CellAddress cell);
+void WriteTimeCell(CellBuffer& out, std::string_view text, std::int16_t width, const TimeLayout& time,
+                   CellAddress cell);

@@ -3,6 +3,7 @@
 #include "convert/date_time.h"
 #include "convert/label_number.h"
 #include "run/leading_integer.h"
+#include "run/options.h"
 #include "wk1/cells.h"
 
 #include <string_view>
@@ -24,15 +25,50 @@ bool KindOf(char letter, FieldKind& kind) {
   }
 }
 
-inline void ConvertField(Wk1Output& out, const FieldStep& step, std::string_view text,
+template <typename Cells>
+inline void ConvertField(Cells& out, const FieldPlan& plan, const FieldStep& step, std::string_view text,
                          std::int16_t row) {
+  const CellAddress cell{step.column, row};
   switch (step.kind) {
-    case FieldKind::kLabel: WriteLabelCell(out, text, step.width, row, step.column); break;
-    case FieldKind::kNumber:
-      WriteNumberCell(out, text, step.width, step.decimals, row, step.column);
-      break;
-    case FieldKind::kDate: WriteDateCell(out, text, step.width, step.field->date, row, step.column); break;
-    case FieldKind::kTime: WriteTimeCell(out, text, step.width, step.field->time, row, step.column); break;
+    case FieldKind::kLabel: WriteLabelCell(out, text, step.width, cell, plan.labelPrefix); break;
+    case FieldKind::kNumber: WriteNumberCell(out, text, step.width, step.decimals, cell); break;
+    case FieldKind::kDate: WriteDateCell(out, text, step.width, step.field->date, cell); break;
+    case FieldKind::kTime: WriteTimeCell(out, text, step.width, step.field->time, cell); break;
+  }
+}
+
+// Whether the walk of a line must end after a field: in a cell buffer, a
+// field that found no memory. In the stream that has ended the run already.
+inline bool WalkEnds(const Wk1Output&) {
+  return false;
+}
+inline bool WalkEnds(const CellBuffer& cells) {
+  return cells.outOfMemory;
+}
+
+template <typename Cells>
+[[gnu::flatten]] void ConvertLineTo(Cells& out, const FieldPlan& plan, const char* line, std::size_t length,
+                                    std::int16_t row) {
+  const FieldStep* step = plan.steps;
+  const FieldStep* const end = plan.steps + plan.stepCount;
+  if (length >= plan.wholeLength) {
+    for (; step < end; ++step) {
+      ConvertField(out, plan, *step,
+                   std::string_view(line + step->start, static_cast<std::size_t>(step->width)), row);
+      if (WalkEnds(out)) [[unlikely]]
+        return;
+    }
+    return;
+  }
+  // A short line: a field is reached exactly when it starts within the line
+  // or at its end, since the fields before it then lie wholly within it.
+  for (; step < end && step->start <= length; ++step) {
+    const std::size_t available = length - step->start;
+    const auto width = static_cast<std::size_t>(step->width);
+    ConvertField(out, plan, *step, std::string_view(line + step->start, width < available ? width : available),
+                 row);
+    if (WalkEnds(out)) [[unlikely]]
+      return;
   }
 }
 
@@ -41,6 +77,7 @@ inline void ConvertField(Wk1Output& out, const FieldStep& step, std::string_view
 void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& totals) {
   plan.fields = fields;
   plan.fieldCount = totals.fieldCount;
+  plan.labelPrefix = options.labelPrefix;
   plan.stepCount = 0;
   plan.wholeLength = 0;
   std::size_t start = 0;
@@ -65,33 +102,21 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
 }
 
 std::size_t MostLineBytes(const FieldPlan& plan) {
-  constexpr std::size_t kLabelFrame = 11;  // a LABEL record without its text
-  constexpr std::size_t kErrorCell = 21;   // the largest record of the other kinds
+  // A label's record holds its text; the largest record of the other kinds
+  // is the error cell.
+  static_assert(kErrorRecordSize >= kNumberRecordSize);
   std::size_t bytes = 0;
   for (int i = 0; i < plan.stepCount; ++i) {
     const FieldStep& step = plan.steps[i];
-    bytes += step.kind == FieldKind::kLabel ? kLabelFrame + static_cast<std::size_t>(step.width) : kErrorCell;
+    bytes += step.kind == FieldKind::kLabel ? LabelRecordSize(static_cast<std::size_t>(step.width)) : kErrorRecordSize;
   }
   return bytes;
 }
 
-[[gnu::flatten]] void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length,
-                                  std::int16_t row) {
-  const FieldStep* step = plan.steps;
-  const FieldStep* const end = plan.steps + plan.stepCount;
-  if (length >= plan.wholeLength) {
-    for (; step < end; ++step) {
-      ConvertField(out, *step, std::string_view(line + step->start, static_cast<std::size_t>(step->width)),
-                   row);
-    }
-    return;
-  }
-  // A short line: a field is reached exactly when it starts within the line
-  // or at its end, since the fields before it then lie wholly within it.
-  for (; step < end && step->start <= length; ++step) {
-    const std::size_t available = length - step->start;
-    const auto width = static_cast<std::size_t>(step->width);
-    ConvertField(out, *step, std::string_view(line + step->start, width < available ? width : available),
-                 row);
-  }
+void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row) {
+  ConvertLineTo(out, plan, line, length, row);
+}
+
+void ConvertLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row) {
+  ConvertLineTo(out, plan, line, length, row);
 }

@@ -31,22 +31,26 @@ struct FieldStep {
 struct FieldPlan {
   const FieldSpec* fields = nullptr;  // the layout the plan was made from
   int fieldCount = 0;
+  char labelPrefix = '\'';      // the run's alignment of label cells
   std::size_t wholeLength = 0;  // a line at least this long holds every included field whole
   int stepCount = 0;
   FieldStep steps[kMaxColumns];  // the included fields in layout order
 };
 
-// Makes the plan of the layout; the driver has refused more than kMaxColumns
-// included fields. Fields of a kind no converter takes get no step.
+// Makes the plan of the layout and the run's settings; the driver has
+// refused more than kMaxColumns included fields. Fields of a kind no
+// converter takes get no step.
 void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& totals);
 
 // The most bytes the cells of one line can take: a label's record and its
 // text, an error cell for any other field.
 std::size_t MostLineBytes(const FieldPlan& plan);
 
-// Converts the included fields of a line of `length` characters. A field is
-// reached when every field before it lies wholly within the line; the first
-// one that does not is still given the part of it that does (possibly
-// nothing), and the walk ends there.
-void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length,
-                 std::int16_t row);
+// Converts the included fields of a line of `length` characters into row
+// `row` of the worksheet stream or of a block's cell buffer (Wk1Output or
+// CellBuffer). A field is reached when every field before it lies wholly
+// within the line; the first one that does not is still given the part of
+// it that does (possibly nothing), and the walk ends there. In a cell buffer
+// the walk also ends at a field that found no memory (noted in the buffer).
+void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row);
+void ConvertLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row);

@@ -1,11 +1,9 @@
 #include "convert/label_number.h"
 
+#include "convert/cell_faults.h"
 #include "convert/number_reader.h"
 #include "platform/memory.h"
-#include "run/exit_codes.h"
 #include "run/options.h"
-#include "run/report.h"
-#include "run/run_fault.h"
 #include "wk1/cells.h"
 
 #include <algorithm>
@@ -28,17 +26,19 @@ std::uint8_t NumberFormatByte(std::int16_t decimals) {
 // the decimal places are implied: one division by ten per place, each
 // quotient rounded before the next (not the same as one division by a power
 // of ten).
-inline void WriteNumberValue(Wk1Output& out, std::uint8_t format, double value, bool hasPoint,
-                             std::int16_t decimals, std::int16_t row, std::int16_t column) {
+template <typename Cells>
+inline void WriteNumberValue(Cells& out, std::uint8_t format, double value, bool hasPoint, std::int16_t decimals,
+                             CellAddress cell) {
   if (!hasPoint) {
     for (std::int16_t place = 0; place < decimals; ++place) value /= 10.0;
   }
-  WriteNumberRecord(out, format, column, row, value);
+  WriteNumberRecord(out, cell, format, value);
 }
 
 // Reads the text with the general reader, from the working copy: blank,
 // a number that takes the whole text, or anything else, which is invalid.
-[[gnu::cold, gnu::noinline]] PlainReading ReadCopiedNumber(char* copy, std::string_view text, double& value, bool& hasPoint) {
+[[gnu::cold, gnu::noinline]] PlainReading ReadCopiedNumber(char* copy, std::string_view text, double& value,
+                                                           bool& hasPoint) {
   const std::size_t length = text.size();
   std::memcpy(copy, text.data(), length);
   copy[length] = '\0';
@@ -48,38 +48,15 @@ inline void WriteNumberValue(Wk1Output& out, std::uint8_t format, double value, 
   return PlainReading::kNumber;
 }
 
-// A text that is not wholly a number: the message, then the end of the run
-// or an error cell.
-[[gnu::cold, gnu::noinline]] void RejectNumber(Wk1Output& out, std::uint8_t format, std::int16_t row, std::int16_t column) {
-  if (options.verbose) {
-    ShowStatusWord("Error - Data");
-    WriteMessage("\nInvalid number in field ");
-    WriteMessageNumber(static_cast<std::int16_t>(column + 1));
-  }
-  if (options.stopOnInvalid) EndRun(kExitInvalidData);
-  WriteErrorCell(out, row, column, format);
-}
-
-[[noreturn, gnu::cold, gnu::noinline]] void FailNumberMemory() {
-  if (options.verbose) {
-    ShowStatusWord("Error - Memory");
-    WriteMessage("\nMemory allocation error");
-  }
-  EndRun(kExitNoMemory);
-}
-
-}  // namespace
-
-bool IsBlankField(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
-}
-
-void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width,
-                     std::int16_t decimals, std::int16_t row, std::int16_t column) {
+template <typename Cells>
+void WriteNumberCellTo(Cells& out, std::string_view text, std::int16_t width, std::int16_t decimals, CellAddress cell) {
   const std::uint8_t format = NumberFormatByte(decimals);
   const std::size_t capacity = static_cast<std::size_t>(std::max<std::int16_t>(width, 0));
   char* copy = static_cast<char*>(AllocateMemory(capacity + 1));
-  if (copy == nullptr) FailNumberMemory();
+  if (copy == nullptr) {
+    FailCellMemory(out);
+    return;
+  }
   text = UpToWidth(text, width);
   double value = 0;
   bool hasPoint = false;
@@ -90,7 +67,23 @@ void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width,
   ReleaseMemory(copy);
   switch (reading) {
     case PlainReading::kBlank: return;
-    case PlainReading::kNumber: WriteNumberValue(out, format, value, hasPoint, decimals, row, column); return;
-    case PlainReading::kOther: RejectNumber(out, format, row, column); return;
+    case PlainReading::kNumber: WriteNumberValue(out, format, value, hasPoint, decimals, cell); return;
+    case PlainReading::kOther: RejectField(out, "\nInvalid number in field ", format, cell); return;
   }
+}
+
+}  // namespace
+
+bool IsBlankField(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width, std::int16_t decimals,
+                     CellAddress cell) {
+  WriteNumberCellTo(out, text, width, decimals, cell);
+}
+
+void WriteNumberCell(CellBuffer& out, std::string_view text, std::int16_t width, std::int16_t decimals,
+                     CellAddress cell) {
+  WriteNumberCellTo(out, text, width, decimals, cell);
 }

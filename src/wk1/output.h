@@ -1,6 +1,6 @@
 #pragma once
 // The worksheet file as one forward stream of WK1 records. Every byte goes
-// out through putWord and putByte, which notice a failed transfer, report it
+// out through PutWord and PutByte, which notice a failed transfer, report it
 // and end the run with 254 (RunFault); the end of the run removes the
 // partial worksheet. The worksheet is
 // written beside its final name and put in place only when complete, so that
@@ -15,7 +15,7 @@
 #include <vector>
 
 // A byte of the worksheet. Being no character type, it cannot alias the
-// counters below, so a run of putByte calls keeps them in registers.
+// counters below, so a run of PutByte calls keeps them in registers.
 enum class Octet : std::uint8_t;
 
 struct Wk1Output {
@@ -48,16 +48,16 @@ bool CommitOutput(Wk1Output& out);
 void FlushOutput(Wk1Output& out);
 
 // Sends the full buffer and applies the failure test: the slow path of
-// putByte, kept out of line so that the common path stays a store and a
+// PutByte, kept out of line so that the common path stays a store and a
 // compare.
 void SendFullBuffer(Wk1Output& out);
 
 // Reports a failed transfer and ends the run with 254 (RunFault).
 [[noreturn]] void FailOutput(Wk1Output& out);
 
-// Writes one byte. The buffer is sent as soon as it is full, so the putByte
+// Writes one byte. The buffer is sent as soon as it is full, so the PutByte
 // that fills it is the one that notices a failed transfer.
-inline void putByte(std::uint8_t value, Wk1Output& out) {
+inline void PutByte(Wk1Output& out, std::uint8_t value) {
   std::size_t used = out.used;
   out.buffer[used++] = static_cast<Octet>(value);
   // The count is stored on both paths, so that in a run of calls the
@@ -71,12 +71,12 @@ inline void putByte(std::uint8_t value, Wk1Output& out) {
 }
 
 // Writes a 16-bit word, low byte first.
-inline void putWord(std::uint16_t value, Wk1Output& out) {
-  putByte(static_cast<std::uint8_t>(value & 0xFF), out);
-  putByte(static_cast<std::uint8_t>(value >> 8), out);
+inline void PutWord(Wk1Output& out, std::uint16_t value) {
+  PutByte(out, static_cast<std::uint8_t>(value & 0xFF));
+  PutByte(out, static_cast<std::uint8_t>(value >> 8));
 }
 
-// Writes `size` bytes as as many putByte calls would: the buffer is sent,
+// Writes `size` bytes as as many PutByte calls would: the buffer is sent,
 // and the transfer tested, each time it fills.
 void PutBytes(Wk1Output& out, const Octet* bytes, std::size_t size);
 
@@ -91,6 +91,18 @@ inline Octet* RecordRoom(Wk1Output& out, std::size_t size) {
     return nullptr;
   return out.buffer + out.used;
 }
+
+// Cell records gathered apart from the worksheet (the cells of a block of
+// lines converted on a worker thread), to be written out in their place
+// later. It never fills: its owner gives it room for what it is to hold
+// and checks that where it decides what goes in. Nothing written to it can
+// fail; running out of memory while converting into it is only noted.
+struct CellBuffer {
+  Octet* bytes = nullptr;
+  std::size_t used = 0;
+  std::size_t capacity = 0;
+  bool outOfMemory = false;  // a cell could not be converted for want of memory
+};
 
 // Closes the worksheet and removes what was written of it, and of every
 // finished one that waits to be put in place; earlier worksheets of those

@@ -1,5 +1,6 @@
 #include "wk1/prologue.h"
 
+#include "run/options.h"
 #include "wk1/cells.h"
 
 #include <algorithm>
@@ -186,28 +187,28 @@ std::size_t LabelLength(const FieldSpec& field) {
 }  // namespace
 
 void WriteBof(Wk1Output& out) {
-  putWord(kOpcodeBof, out);
-  putWord(2, out);
-  putWord(kRelease2Revision, out);
+  PutWord(out, kOpcodeBof);
+  PutWord(out, 2);
+  PutWord(out, kRelease2Revision);
 }
 
 void WriteRange(Wk1Output& out, std::int16_t rows, std::int16_t columns) {
-  putWord(kOpcodeRange, out);
-  putWord(8, out);
-  putWord(0, out);  // start column
-  putWord(0, out);  // start row
+  PutWord(out, kOpcodeRange);
+  PutWord(out, 8);
+  PutWord(out, 0);  // start column
+  PutWord(out, 0);  // start row
   // With no rows at all the end row wraps to 0xFFFF, as 1-2-3 expects.
-  putWord(static_cast<std::uint16_t>(columns - 1), out);
-  putWord(static_cast<std::uint16_t>(rows - 1), out);
+  PutWord(out, static_cast<std::uint16_t>(columns - 1));
+  PutWord(out, static_cast<std::uint16_t>(rows - 1));
 }
 
 void WriteCellIndex(Wk1Output& out, std::int16_t rows, std::int16_t columns) {
-  putWord(kOpcodeCellIndex, out);
-  putWord(static_cast<std::uint16_t>(columns * 6), out);
+  PutWord(out, kOpcodeCellIndex);
+  PutWord(out, static_cast<std::uint16_t>(columns * 6));
   for (int column = 0; column < columns; ++column) {
-    putWord(static_cast<std::uint16_t>(column), out);
-    putWord(0, out);  // first row
-    putWord(static_cast<std::uint16_t>(rows - 1), out);
+    PutWord(out, static_cast<std::uint16_t>(column));
+    PutWord(out, 0);  // first row
+    PutWord(out, static_cast<std::uint16_t>(rows - 1));
   }
 }
 
@@ -221,15 +222,15 @@ void WriteColumnWidths(Wk1Output& out, const FieldSpec* fields, const FileTotals
     int labelWidth = static_cast<int>(LabelLength(field)) + 2;
     int width = base > labelWidth ? base : labelWidth;
     if (width > kMaxColumnWidth) width = kMaxColumnWidth;
-    putWord(kOpcodeColumnWidth, out);
-    putWord(3, out);
-    putWord(static_cast<std::uint16_t>(field.column), out);
-    putByte(static_cast<std::uint8_t>(width), out);
+    PutWord(out, kOpcodeColumnWidth);
+    PutWord(out, 3);
+    PutWord(out, static_cast<std::uint16_t>(field.column));
+    PutByte(out, static_cast<std::uint8_t>(width));
   }
 }
 
 void WriteSettingsBlock(Wk1Output& out) {
-  for (std::uint8_t byte : kSettingsBytes) putByte(byte, out);
+  for (std::uint8_t byte : kSettingsBytes) PutByte(out, byte);
 }
 
 void WriteTitleRow(Wk1Output& out, const FieldSpec* fields, const FileTotals& totals) {
@@ -238,11 +239,11 @@ void WriteTitleRow(Wk1Output& out, const FieldSpec* fields, const FileTotals& to
     if (!field.include) continue;
     std::size_t length = LabelLength(field);
     WriteLabelCell(out, std::string_view(field.label, length), static_cast<std::int16_t>(length),
-                   0, field.column);
+                   CellAddress{field.column, 0}, options.labelPrefix);
   }
 }
 
 void WriteEof(Wk1Output& out) {
-  putWord(kOpcodeEof, out);
-  putWord(0, out);
+  PutWord(out, kOpcodeEof);
+  PutWord(out, 0);
 }

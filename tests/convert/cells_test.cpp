@@ -87,7 +87,7 @@ TEST(NumberCell, ConvertsTheTableOfTexts) {
     options.verbose = 0;
     options.numberFormat = c.numberFormat;
     auto cells = ConvertedCells(
-        [&](Wk1Output& out) { WriteNumberCell(out, c.text, c.width, c.decimals, 7, 2); });
+        [&](Wk1Output& out) { WriteNumberCell(out, c.text, c.width, c.decimals, CellAddress{2, 7}); });
     if (c.expect == Expect::kNoCell) {
       EXPECT_TRUE(cells.empty());
       continue;
@@ -108,7 +108,7 @@ TEST(NumberCell, ReadsNoFurtherThanTheWidth) {
   OptionsGuard guard;
   options.verbose = 0;
   const std::string line = "123456";
-  auto cells = ConvertedCells([&](Wk1Output& out) { WriteNumberCell(out, line, 3, 0, 0, 0); });
+  auto cells = ConvertedCells([&](Wk1Output& out) { WriteNumberCell(out, line, 3, 0, CellAddress{0, 0}); });
   ASSERT_EQ(cells.size(), 1u);
   EXPECT_EQ(cells.begin()->second.value, 123);
 }
@@ -118,7 +118,7 @@ TEST(NumberCell, ShowsTheColumnOfAnInvalidNumber) {
   options.verbose = 1;
   PlainTextScreen screen;
   testing::internal::CaptureStdout();
-  auto cells = ConvertedCells([](Wk1Output& out) { WriteNumberCell(out, "12 ", 3, 0, 4, 2); });
+  auto cells = ConvertedCells([](Wk1Output& out) { WriteNumberCell(out, "12 ", 3, 0, CellAddress{2, 4}); });
   std::fflush(stdout);
   std::string shown = testing::internal::GetCapturedStdout();
   EXPECT_NE(shown.find("\nInvalid number in field 3"), std::string::npos) << shown;
@@ -131,7 +131,7 @@ TEST(NumberCell, ShowsNothingWhenMessagesAreOff) {
   options.verbose = 0;
   PlainTextScreen screen;
   testing::internal::CaptureStdout();
-  ConvertedCells([](Wk1Output& out) { WriteNumberCell(out, "12 ", 3, 0, 4, 2); });
+  ConvertedCells([](Wk1Output& out) { WriteNumberCell(out, "12 ", 3, 0, CellAddress{2, 4}); });
   std::fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
@@ -159,8 +159,8 @@ TEST(NumberCell, StopsOnAnInvalidNumber) {
   options.stopOnInvalid = 1;
   options.outputName = folder / "out.wk1";
   EXPECT_EQ(FaultOfWriting([](Wk1Output& out) {
-              WriteNumberCell(out, "12", 2, 0, 1, 0);
-              WriteNumberCell(out, "1x", 2, 0, 2, 0);
+              WriteNumberCell(out, "12", 2, 0, CellAddress{0, 1});
+              WriteNumberCell(out, "1x", 2, 0, CellAddress{0, 2});
             }),
             250);
   EXPECT_FALSE(PathExists(options.outputName));
@@ -173,7 +173,7 @@ TEST(NumberCell, EndsWithoutMemoryForTheCopy) {
   options.outputName = folder / "out.wk1";
   EXPECT_EQ(FaultOfWriting([](Wk1Output& out) {
               FailAllocationNumber(1);
-              WriteNumberCell(out, "12", 2, 0, 1, 0);
+              WriteNumberCell(out, "12", 2, 0, CellAddress{0, 1});
             }),
             253);
   FailAllocationNumber(0);
@@ -204,7 +204,7 @@ TEST(LabelCell, TrimsTrailingBlanksOnly) {
     SCOPED_TRACE(std::string("text \"") + c.text + "\"");
     OptionsGuard guard;
     options.labelPrefix = c.prefix;
-    auto cells = ConvertedCells([&](Wk1Output& out) { WriteLabelCell(out, c.text, c.width, 3, 1); });
+    auto cells = ConvertedCells([&](Wk1Output& out) { WriteLabelCell(out, c.text, c.width, CellAddress{1, 3}, options.labelPrefix); });
     ASSERT_EQ(cells.size(), 1u);
     ASSERT_EQ(cells.count({1, 3}), 1u);
     const Wk1Cell& cell = cells.at({1, 3});
@@ -219,8 +219,8 @@ TEST(LabelCell, IsWrittenByteForByte) {
   OptionsGuard guard;
   TempFolder folder;
   std::string bytes = WrittenBytes(folder, [](Wk1Output& out) {
-    WriteLabelCell(out, "abc  ", 5, 5, 2);
-    WriteLabelCell(out, "", 5, 6, 2);
+    WriteLabelCell(out, "abc  ", 5, CellAddress{2, 5}, options.labelPrefix);
+    WriteLabelCell(out, "", 5, CellAddress{2, 6}, options.labelPrefix);
   });
   EXPECT_WORKSHEET(bytes,
                    "0F 00 0A 00 FF 02 00 05 00 27 61 62 63 00 "

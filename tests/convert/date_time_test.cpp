@@ -125,8 +125,7 @@ TEST(DateCell, ConvertsTheTableOfDates) {
     options.defaultYear = c.defaultYear;
     options.defaultDay = c.defaultDay;
     auto cells = ConvertedCells([&](Wk1Output& out) {
-      WriteDateCell(out, c.text, static_cast<std::int16_t>(std::string(c.text).size()), *c.layout,
-                    4, 1);
+      WriteDateCell(out, c.text, static_cast<std::int16_t>(std::string(c.text).size()), *c.layout, CellAddress{1, 4});
     });
     if (c.serial == kNoCell) {
       EXPECT_TRUE(cells.empty());
@@ -152,8 +151,8 @@ TEST(DateCell, CarriesTheDateFormatInValidAndErrorCells) {
     options.verbose = 0;
     options.dateFormat = dateFormat;
     auto cells = ConvertedCells([](Wk1Output& out) {
-      WriteDateCell(out, "12/31/99", 8, kMonthDayYear, 1, 0);
-      WriteDateCell(out, "13/31/99", 8, kMonthDayYear, 2, 0);
+      WriteDateCell(out, "12/31/99", 8, kMonthDayYear, CellAddress{0, 1});
+      WriteDateCell(out, "13/31/99", 8, kMonthDayYear, CellAddress{0, 2});
     });
     ASSERT_EQ(cells.size(), 2u);
     EXPECT_EQ(cells.at({0, 1}).format, 0xF0 | dateFormat);
@@ -166,7 +165,7 @@ TEST(DateCell, IsWrittenByteForByte) {
   OptionsGuard guard;
   TempFolder folder;
   options.verbose = 0;
-  auto write = [](Wk1Output& out) { WriteDateCell(out, "01/01/00", 8, kMonthDayYear, 2, 3); };
+  auto write = [](Wk1Output& out) { WriteDateCell(out, "01/01/00", 8, kMonthDayYear, CellAddress{3, 2}); };
   std::string bytes = WrittenBytes(folder, write);
   options.centuryMin = 50;
   std::string moved = WrittenBytes(folder, write);
@@ -217,8 +216,7 @@ TEST(TimeCell, ConvertsTheTableOfTimes) {
     OptionsGuard guard;
     options.verbose = 0;
     auto cells = ConvertedCells([&](Wk1Output& out) {
-      WriteTimeCell(out, c.text, static_cast<std::int16_t>(std::string(c.text).size()), *c.layout,
-                    6, 3);
+      WriteTimeCell(out, c.text, static_cast<std::int16_t>(std::string(c.text).size()), *c.layout, CellAddress{3, 6});
     });
     if (c.value == kNoCell) {
       EXPECT_TRUE(cells.empty());
@@ -244,8 +242,8 @@ TEST(TimeCell, TakesMissingMinutesAndSecondsFromTheDefaults) {
   options.defaultMinute = 30;
   options.defaultSecond = 15;
   auto cells = ConvertedCells([](Wk1Output& out) {
-    WriteTimeCell(out, "07 pm", 5, kHourTwelve, 0, 0);
-    WriteTimeCell(out, "07:10", 5, kHourMinute, 1, 0);
+    WriteTimeCell(out, "07 pm", 5, kHourTwelve, CellAddress{0, 0});
+    WriteTimeCell(out, "07:10", 5, kHourMinute, CellAddress{0, 1});
   });
   ASSERT_EQ(cells.size(), 2u);
   EXPECT_EQ(cells.at({0, 0}).value, (19 * 3600 + 30 * 60 + 15) / 86400.0);
@@ -257,8 +255,8 @@ TEST(TimeCell, LooksForTheAfternoonMarkOnlyInItsOwnText) {
   options.verbose = 0;
   const std::string line = "07 ampm";
   auto cells = ConvertedCells([&](Wk1Output& out) {
-    WriteTimeCell(out, std::string_view(line).substr(0, 5), 5, kHourTwelve, 0, 0);
-    WriteTimeCell(out, line, 5, kHourTwelve, 1, 0);
+    WriteTimeCell(out, std::string_view(line).substr(0, 5), 5, kHourTwelve, CellAddress{0, 0});
+    WriteTimeCell(out, line, 5, kHourTwelve, CellAddress{0, 1});
   });
   ASSERT_EQ(cells.size(), 2u);
   EXPECT_EQ(cells.at({0, 0}).value, 7.0 / 24);
@@ -270,8 +268,8 @@ TEST(TimeCell, CarriesTheTimeFormatInValidAndErrorCells) {
   options.verbose = 0;
   options.timeFormat = 8;
   auto cells = ConvertedCells([](Wk1Output& out) {
-    WriteTimeCell(out, "10:15", 5, kHourMinute, 1, 0);
-    WriteTimeCell(out, "10:75", 5, kHourMinute, 2, 0);
+    WriteTimeCell(out, "10:15", 5, kHourMinute, CellAddress{0, 1});
+    WriteTimeCell(out, "10:75", 5, kHourMinute, CellAddress{0, 2});
   });
   ASSERT_EQ(cells.size(), 2u);
   EXPECT_EQ(cells.at({0, 1}).format, 0xF8);
@@ -286,8 +284,8 @@ TEST(DateTimeCell, ShowTheColumnOfAnInvalidValue) {
   PlainTextScreen screen;
   testing::internal::CaptureStdout();
   auto cells = ConvertedCells([](Wk1Output& out) {
-    WriteDateCell(out, "02/30/99", 8, kMonthDayYear, 1, 4);
-    WriteTimeCell(out, "25:00:00", 8, kHourMinuteSecond, 1, 11);
+    WriteDateCell(out, "02/30/99", 8, kMonthDayYear, CellAddress{4, 1});
+    WriteTimeCell(out, "25:00:00", 8, kHourMinuteSecond, CellAddress{11, 1});
   });
   std::fflush(stdout);
   std::string shown = testing::internal::GetCapturedStdout();
@@ -298,8 +296,8 @@ TEST(DateTimeCell, ShowTheColumnOfAnInvalidValue) {
 
 TEST(DateTimeCell, StopOnAnInvalidValue) {
   const std::function<void(Wk1Output&)> invalid[] = {
-      [](Wk1Output& out) { WriteDateCell(out, "02/30/99", 8, kMonthDayYear, 1, 0); },
-      [](Wk1Output& out) { WriteTimeCell(out, "00:30 am", 8, kHourMinuteTwelve, 1, 0); },
+      [](Wk1Output& out) { WriteDateCell(out, "02/30/99", 8, kMonthDayYear, CellAddress{0, 1}); },
+      [](Wk1Output& out) { WriteTimeCell(out, "00:30 am", 8, kHourMinuteTwelve, CellAddress{0, 1}); },
   };
   for (const auto& write : invalid) {
     OptionsGuard guard;
@@ -310,7 +308,7 @@ TEST(DateTimeCell, StopOnAnInvalidValue) {
     int errorlevel = 0;
     OpenOutput(worksheet, options.outputName);
     try {
-      WriteDateCell(worksheet, "12/31/99", 8, kMonthDayYear, 0, 0);
+      WriteDateCell(worksheet, "12/31/99", 8, kMonthDayYear, CellAddress{0, 0});
       write(worksheet);
       CloseOutput(worksheet);
     } catch (const RunFault& fault) {

@@ -2,7 +2,7 @@
 // that the program's own conversion is checked against: the layout's
 // descriptors read for every field, a heap copy of every number field read
 // by the general number reader, every record written field by field through
-// putWord and putByte. Built into the reference program in place of the
+// PutWord and PutByte. Built into the reference program in place of the
 // program's field plan, cell records, label and number cells and date and
 // time cells.
 
@@ -30,46 +30,81 @@
 
 namespace {
 
-constexpr std::uint16_t kOpcodeFormula = 0x0010;
+// The plain way of writing a byte: through PutByte into the worksheet
+// stream, appended in a block's cell buffer.
+void PutPlainByte(Wk1Output& out, std::uint8_t value) {
+  PutByte(out, value);
+}
+void PutPlainByte(CellBuffer& cells, std::uint8_t value) {
+  cells.bytes[cells.used++] = static_cast<Octet>(value);
+}
 
-void WriteCellHeader(Wk1Output& out, std::uint16_t opcode, std::uint16_t length,
-                     std::uint8_t format, std::int16_t column, std::int16_t row) {
-  putWord(opcode, out);
-  putWord(length, out);
-  putByte(format, out);
-  putWord(static_cast<std::uint16_t>(column), out);
-  putWord(static_cast<std::uint16_t>(row), out);
+template <typename Cells>
+void PutPlainWord(Cells& out, std::uint16_t value) {
+  PutPlainByte(out, static_cast<std::uint8_t>(value & 0xFF));
+  PutPlainByte(out, static_cast<std::uint8_t>(value >> 8));
+}
+
+constexpr std::uint16_t kFormulaOpcode = 0x0010;
+
+template <typename Cells>
+void WriteCellHeader(Cells& out, std::uint16_t opcode, std::uint16_t length, std::uint8_t format,
+                     std::int16_t column, std::int16_t row) {
+  PutPlainWord(out, opcode);
+  PutPlainWord(out, length);
+  PutPlainByte(out, format);
+  PutPlainWord(out, static_cast<std::uint16_t>(column));
+  PutPlainWord(out, static_cast<std::uint16_t>(row));
+}
+
+template <typename Cells>
+void PutPlainLabel(Cells& out, std::int16_t column, std::int16_t row, char prefix, std::string_view text) {
+  auto length = static_cast<std::uint16_t>(text.size() + 7);
+  WriteCellHeader(out, kOpcodeLabel, length, kLabelFormat, column, row);
+  PutPlainByte(out, static_cast<std::uint8_t>(prefix));
+  for (char character : text) PutPlainByte(out, static_cast<std::uint8_t>(character));
+  PutPlainByte(out, 0);
+}
+
+template <typename Cells>
+void PutPlainNumber(Cells& out, std::uint8_t format, std::int16_t column, std::int16_t row, double value) {
+  WriteCellHeader(out, kOpcodeNumber, 13, format, column, row);
+  auto bits = std::bit_cast<std::uint64_t>(value);
+  for (int i = 0; i < 8; ++i) PutPlainByte(out, static_cast<std::uint8_t>(bits >> (8 * i)));
+}
+
+template <typename Cells>
+void PutPlainError(Cells& out, std::int16_t row, std::int16_t column, std::uint8_t format) {
+  WriteCellHeader(out, kFormulaOpcode, 17, format, column, row);
+  PutPlainWord(out, 0);
+  PutPlainWord(out, 0);
+  PutPlainWord(out, 0);
+  PutPlainByte(out, 0xF0);
+  PutPlainByte(out, 0x7F);
+  PutPlainWord(out, 2);
+  PutPlainByte(out, 0x20);
+  PutPlainByte(out, 0x03);
+}
+
+// A field that is not valid: in the stream, the message and the end of the
+// run or an error cell; in a cell buffer (messages off, error cells for
+// invalid data), the error cell.
+void RejectField(Wk1Output& out, const char* message, std::uint8_t format, std::int16_t row,
+                 std::int16_t column) {
+  if (options.verbose) {
+    ShowStatusWord("Error - Data");
+    WriteMessage(message);
+    WriteMessageNumber(static_cast<std::int16_t>(column + 1));
+  }
+  if (options.stopOnInvalid) EndRun(kExitInvalidData);
+  PutPlainError(out, row, column, format);
+}
+
+void RejectField(CellBuffer& cells, const char*, std::uint8_t format, std::int16_t row, std::int16_t column) {
+  PutPlainError(cells, row, column, format);
 }
 
 }  // namespace
-
-void PutLabelRecord(Wk1Output& out, std::int16_t column, std::int16_t row, char prefix,
-                    std::string_view text) {
-  auto length = static_cast<std::uint16_t>(text.size() + 7);
-  WriteCellHeader(out, kOpcodeLabel, length, kLabelFormat, column, row);
-  putByte(static_cast<std::uint8_t>(prefix), out);
-  for (char character : text) putByte(static_cast<std::uint8_t>(character), out);
-  putByte(0, out);
-}
-
-void PutNumberRecord(Wk1Output& out, std::uint8_t format, std::int16_t column, std::int16_t row,
-                     double value) {
-  WriteCellHeader(out, kOpcodeNumber, 13, format, column, row);
-  auto bits = std::bit_cast<std::uint64_t>(value);
-  for (int i = 0; i < 8; ++i) putByte(static_cast<std::uint8_t>(bits >> (8 * i)), out);
-}
-
-void WriteErrorCell(Wk1Output& out, std::int16_t row, std::int16_t column, std::uint8_t format) {
-  WriteCellHeader(out, kOpcodeFormula, 17, format, column, row);
-  putWord(0, out);
-  putWord(0, out);
-  putWord(0, out);
-  putByte(0xF0, out);
-  putByte(0x7F, out);
-  putWord(2, out);
-  putByte(0x20, out);
-  putByte(0x03, out);
-}
 
 // ---- Label and number cells ----
 
@@ -86,7 +121,7 @@ std::uint8_t NumberFormatByte(std::int16_t decimals) {
   return static_cast<std::uint8_t>(0x80 | options.numberFormat | (decimals & 0x0F));
 }
 
-[[noreturn]] void FailNumberMemory() {
+void FailNumberMemory(Wk1Output&) {
   if (options.verbose) {
     ShowStatusWord("Error - Memory");
     WriteMessage("\nMemory allocation error");
@@ -94,33 +129,40 @@ std::uint8_t NumberFormatByte(std::int16_t decimals) {
   EndRun(kExitNoMemory);
 }
 
-}  // namespace
+void FailNumberMemory(CellBuffer& cells) {
+  cells.outOfMemory = true;
+}
 
-bool IsBlankField(std::string_view text) {
+bool IsPlainBlank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
 
-void WriteLabelCell(Wk1Output& out, std::string_view text, std::int16_t width, std::int16_t row,
-                    std::int16_t column) {
+template <typename Cells>
+void WritePlainLabel(Cells& out, std::string_view text, std::int16_t width, std::int16_t row, std::int16_t column,
+                     char prefix) {
   text = UpToWidth(text, width);
   // Trailing blanks go; a text of blanks only keeps its first one.
   std::size_t length = text.size();
   while (length > 1 && text[length - 1] == ' ') --length;
-  PutLabelRecord(out, column, row, options.labelPrefix, text.substr(0, length));
+  PutPlainLabel(out, column, row, prefix, text.substr(0, length));
 }
 
-void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width,
-                     std::int16_t decimals, std::int16_t row, std::int16_t column) {
+template <typename Cells>
+void WritePlainNumber(Cells& out, std::string_view text, std::int16_t width, std::int16_t decimals,
+                      std::int16_t row, std::int16_t column) {
   const std::uint8_t format = NumberFormatByte(decimals);
   const std::size_t capacity = static_cast<std::size_t>(std::max<std::int16_t>(width, 0));
   char* copy = static_cast<char*>(AllocateMemory(capacity + 1));
-  if (copy == nullptr) FailNumberMemory();
+  if (copy == nullptr) {
+    FailNumberMemory(out);
+    return;
+  }
   text = UpToWidth(text, width);
   const std::size_t length = text.size();
   std::memcpy(copy, text.data(), length);
   copy[length] = '\0';
 
-  if (IsBlankField(std::string_view(copy, length))) {
+  if (IsPlainBlank(std::string_view(copy, length))) {
     ReleaseMemory(copy);
     return;
   }
@@ -128,13 +170,7 @@ void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width,
   double value = 0;
   if (ReadDecimalNumber(copy, length, value) != length) {
     ReleaseMemory(copy);
-    if (options.verbose) {
-      ShowStatusWord("Error - Data");
-      WriteMessage("\nInvalid number in field ");
-      WriteMessageNumber(static_cast<std::int16_t>(column + 1));
-    }
-    if (options.stopOnInvalid) EndRun(kExitInvalidData);
-    WriteErrorCell(out, row, column, format);
+    RejectField(out, "\nInvalid number in field ", format, row, column);
     return;
   }
   // Implied decimals: one division by ten per place, each quotient rounded
@@ -143,8 +179,10 @@ void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width,
     for (std::int16_t place = 0; place < decimals; ++place) value /= 10.0;
   }
   ReleaseMemory(copy);
-  PutNumberRecord(out, format, column, row, value);
+  PutPlainNumber(out, format, column, row, value);
 }
+
+}  // namespace
 
 // ---- Date and time cells ----
 
@@ -221,19 +259,6 @@ std::int32_t DateSerial(std::int16_t day, std::int16_t month, std::int16_t year)
   return serial;
 }
 
-// An invalid date or time: the message, then either the end of the run or an
-// error cell with the cell's format byte.
-void RejectField(Wk1Output& out, const char* message, std::uint8_t format, std::int16_t row,
-                 std::int16_t column) {
-  if (options.verbose) {
-    ShowStatusWord("Error - Data");
-    WriteMessage(message);
-    WriteMessageNumber(static_cast<std::int16_t>(column + 1));
-  }
-  if (options.stopOnInvalid) EndRun(kExitInvalidData);
-  WriteErrorCell(out, row, column, format);
-}
-
 // True when the text carries the afternoon mark, "pm" or "PM".
 bool HasAfternoonMark(std::string_view text) {
   for (std::size_t i = 1; i < text.size(); ++i) {
@@ -242,13 +267,12 @@ bool HasAfternoonMark(std::string_view text) {
   return false;
 }
 
-}  // namespace
-
-void WriteDateCell(Wk1Output& out, std::string_view text, std::int16_t width,
-                   const DateLayout& date, std::int16_t row, std::int16_t column) {
+template <typename Cells>
+void WritePlainDate(Cells& out, std::string_view text, std::int16_t width, const DateLayout& date,
+                    std::int16_t row, std::int16_t column) {
   const auto format = static_cast<std::uint8_t>(0xF0 | options.dateFormat);
   text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
-  if (IsBlankField(text)) return;
+  if (IsPlainBlank(text)) return;
 
   std::int16_t day = 0;
   std::int16_t month = ReadGroup(text, date.monthPos, 2);
@@ -276,14 +300,15 @@ void WriteDateCell(Wk1Output& out, std::string_view text, std::int16_t width,
     RejectField(out, "\nInvalid date value in field ", format, row, column);
     return;
   }
-  PutNumberRecord(out, format, column, row, static_cast<double>(DateSerial(day, month, year)));
+  PutPlainNumber(out, format, column, row, static_cast<double>(DateSerial(day, month, year)));
 }
 
-void WriteTimeCell(Wk1Output& out, std::string_view text, std::int16_t width,
-                   const TimeLayout& time, std::int16_t row, std::int16_t column) {
+template <typename Cells>
+void WritePlainTime(Cells& out, std::string_view text, std::int16_t width, const TimeLayout& time,
+                    std::int16_t row, std::int16_t column) {
   const auto format = static_cast<std::uint8_t>(0xF0 | options.timeFormat);
   text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
-  if (IsBlankField(text)) return;
+  if (IsPlainBlank(text)) return;
 
   const bool afternoon = time.twelveHour && HasAfternoonMark(text);
   const std::int16_t hour = ReadGroup(text, time.hourPos, 2);
@@ -301,8 +326,10 @@ void WriteTimeCell(Wk1Output& out, std::string_view text, std::int16_t width,
   std::int32_t hourOfDay = hour;
   if (time.twelveHour) hourOfDay = hour % 12 + (afternoon ? 12 : 0);
   const std::int32_t seconds = 3600 * hourOfDay + 60 * minute + second;
-  PutNumberRecord(out, format, column, row, static_cast<double>(seconds) / 86400.0);
+  PutPlainNumber(out, format, column, row, static_cast<double>(seconds) / 86400.0);
 }
+
+}  // namespace
 
 // ---- The field walk ----
 
@@ -315,27 +342,33 @@ std::int16_t DecimalPlaces(const char* descriptor) {
 }
 
 // Hands the field's text to the converter its descriptor names.
-void ConvertField(Wk1Output& out, const FieldSpec& field, std::string_view text,
-                  std::int16_t row) {
+template <typename Cells>
+void ConvertField(Cells& out, const FieldSpec& field, std::string_view text, std::int16_t row) {
   switch (field.descriptor[0]) {
     case 'L':
-    case 'l': WriteLabelCell(out, text, field.length, row, field.column); break;
+    case 'l': WritePlainLabel(out, text, field.length, row, field.column, options.labelPrefix); break;
     case 'N':
-    case 'n':
-      WriteNumberCell(out, text, field.length, DecimalPlaces(field.descriptor), row, field.column);
-      break;
+    case 'n': WritePlainNumber(out, text, field.length, DecimalPlaces(field.descriptor), row, field.column); break;
     case 'D':
-    case 'd': WriteDateCell(out, text, field.length, field.date, row, field.column); break;
+    case 'd': WritePlainDate(out, text, field.length, field.date, row, field.column); break;
     case 'T':
-    case 't': WriteTimeCell(out, text, field.length, field.time, row, field.column); break;
+    case 't': WritePlainTime(out, text, field.length, field.time, row, field.column); break;
     default: break;
   }
+}
+
+bool OutOfMemory(const Wk1Output&) {
+  return false;
+}
+bool OutOfMemory(const CellBuffer& cells) {
+  return cells.outOfMemory;
 }
 
 // Cuts the line into its fields. A field is reached when every field before
 // it lies wholly within the line; the first one that does not is still given
 // the part of it that does (possibly nothing), and the walk ends there.
-void ConvertFields(Wk1Output& out, const char* line, std::size_t length, const FieldSpec* fields,
+template <typename Cells>
+void ConvertFields(Cells& out, const char* line, std::size_t length, const FieldSpec* fields,
                    const FileTotals& totals, std::int16_t row) {
   std::size_t start = 0;
   for (int i = 0; i < totals.fieldCount; ++i) {
@@ -345,6 +378,7 @@ void ConvertFields(Wk1Output& out, const char* line, std::size_t length, const F
       std::size_t available = length - start;
       ConvertField(out, field, std::string_view(line + start, width < available ? width : available),
                    row);
+      if (OutOfMemory(out)) return;
     }
     if (start + width > length) return;
     start += width;
@@ -374,6 +408,22 @@ void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::s
   FileTotals totals;
   totals.fieldCount = static_cast<std::int16_t>(plan.fieldCount);
   ConvertFields(out, line, length, plan.fields, totals, row);
+}
+
+void ConvertLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::size_t length,
+                 std::int16_t row) {
+  FileTotals totals;
+  totals.fieldCount = static_cast<std::int16_t>(plan.fieldCount);
+  ConvertFields(out, line, length, plan.fields, totals, row);
+}
+
+// The heading row's labels, written the plain way too.
+void WriteLabelCell(Wk1Output& out, std::string_view text, std::int16_t width, CellAddress cell, char prefix) {
+  WritePlainLabel(out, text, width, cell.row, cell.column, prefix);
+}
+
+void WriteLabelCell(CellBuffer& cells, std::string_view text, std::int16_t width, CellAddress cell, char prefix) {
+  WritePlainLabel(cells, text, width, cell.row, cell.column, prefix);
 }
 
 // The reference converts one line at a time, on the pass's own thread.

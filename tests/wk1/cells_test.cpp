@@ -33,25 +33,25 @@ TEST_P(CellRecords, AreWrittenByteForByte) {
 INSTANTIATE_TEST_SUITE_P(
     Cells, CellRecords,
     ::testing::Values(
-        CellCase{"ErrorCell", [](Wk1Output& out) { WriteErrorCell(out, 5, 2, 0x82); },
+        CellCase{"ErrorCell", [](Wk1Output& out) { WriteErrorRecord(out, CellAddress{2, 5}, 0x82); },
                  "10 00 11 00 82 02 00 05 00 00 00 00 00 00 00 F0 7F 02 00 20 03"},
-        CellCase{"LeftLabel", [](Wk1Output& out) { WriteLabelRecord(out, 2, 5, '\'', "abc"); },
+        CellCase{"LeftLabel", [](Wk1Output& out) { WriteLabelRecord(out, CellAddress{2, 5}, '\'', "abc"); },
                  "0F 00 0A 00 FF 02 00 05 00 27 61 62 63 00"},
-        CellCase{"EmptyCentredLabel", [](Wk1Output& out) { WriteLabelRecord(out, 0, 0, '^', ""); },
+        CellCase{"EmptyCentredLabel", [](Wk1Output& out) { WriteLabelRecord(out, CellAddress{0, 0}, '^', ""); },
                  "0F 00 07 00 FF 00 00 00 00 5E 00"},
         // Text bytes go out unchanged, codes above 127 included.
         CellCase{"RightLabelHighBytes",
-                 [](Wk1Output& out) { WriteLabelRecord(out, 0x0102, 0x1FFF, '"', "\x81\xE9 x"); },
+                 [](Wk1Output& out) { WriteLabelRecord(out, CellAddress{0x0102, 0x1FFF}, '"', "\x81\xE9 x"); },
                  "0F 00 0B 00 FF 02 01 FF 1F 22 81 E9 20 78 00"},
-        CellCase{"Number", [](Wk1Output& out) { WriteNumberRecord(out, 0x82, 0, 1, 1.5); },
+        CellCase{"Number", [](Wk1Output& out) { WriteNumberRecord(out, CellAddress{0, 1}, 0x82, 1.5); },
                  "0E 00 0D 00 82 00 00 01 00 00 00 00 00 00 00 F8 3F"},
-        CellCase{"NegativeNumber", [](Wk1Output& out) { WriteNumberRecord(out, 0xA2, 255, 8191, -2.0); },
+        CellCase{"NegativeNumber", [](Wk1Output& out) { WriteNumberRecord(out, CellAddress{255, 8191}, 0xA2, -2.0); },
                  "0E 00 0D 00 A2 FF 00 FF 1F 00 00 00 00 00 00 00 C0"},
-        CellCase{"DateSerial", [](Wk1Output& out) { WriteNumberRecord(out, 0xF2, 3, 2, 36526); },
+        CellCase{"DateSerial", [](Wk1Output& out) { WriteNumberRecord(out, CellAddress{3, 2}, 0xF2, 36526); },
                  "0E 00 0D 00 F2 03 00 02 00 00 00 00 00 C0 D5 E1 40"},
         CellCase{"Infinity",
                  [](Wk1Output& out) {
-                   WriteNumberRecord(out, 0x80, 1, 1, -std::numeric_limits<double>::infinity());
+                   WriteNumberRecord(out, CellAddress{1, 1}, 0x80, -std::numeric_limits<double>::infinity());
                  },
                  "0E 00 0D 00 80 01 00 01 00 00 00 00 00 00 00 F0 FF"}),
     [](const ::testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });
@@ -60,9 +60,9 @@ TEST(CellRecords, FollowEachOtherWithoutGaps) {
   OptionsGuard guard;
   TempFolder folder;
   std::string bytes = WrittenBytes(folder, [](Wk1Output& out) {
-    WriteLabelRecord(out, 0, 0, '\'', "Name");
-    WriteNumberRecord(out, 0x80, 1, 0, 42);
-    WriteErrorCell(out, 0, 2, 0xF7);
+    WriteLabelRecord(out, CellAddress{0, 0}, '\'', "Name");
+    WriteNumberRecord(out, CellAddress{1, 0}, 0x80, 42);
+    WriteErrorRecord(out, CellAddress{2, 0}, 0xF7);
   });
   auto records = ParseWk1(bytes);
   ASSERT_TRUE(records);

@@ -159,7 +159,7 @@ TEST_F(WorksheetFailureDeathTest, AFailureOfTheLastTransferAtCloseIsNoticed) {
   LimitFileSize(limit);
   worksheet.capacity = kFullBuffer;
   if (!OpenOutput(worksheet, name)) std::_Exit(98);
-  for (int row = 0; row < 8192; ++row) WriteNumberRecord(worksheet, 0x80, 0, static_cast<std::int16_t>(row), row);
+  for (int row = 0; row < 8192; ++row) WriteNumberRecord(worksheet, CellAddress{0, static_cast<std::int16_t>(row)}, 0x80, row);
   // 8192 cells of 17 bytes fill the buffer twice: a failure of the first
   // transfer must have ended the run by now.
   if (limit < kFullBuffer) std::_Exit(kFailureUnnoticed);
@@ -359,7 +359,7 @@ TEST(WorksheetBuffer, EveryCapacityGivesTheSameBytes) {
     // Enough rows to pass the buffer's end more than once.
     WriteSteps(out, steps);
     for (int row = 0; row < 8000; ++row)
-      WriteLabelRecord(out, 1, static_cast<std::int16_t>(row), '\'', "a few letters");
+      WriteLabelRecord(out, CellAddress{1, static_cast<std::int16_t>(row)}, '\'', "a few letters");
   };
   TempFolder first;
   std::string reference = WrittenBytes(first, write);

@@ -30,7 +30,7 @@ void KeepGoing() {}
 void WriteOne(const std::string& path) {
   if (!OpenOutput(worksheet, path)) std::_Exit(98);
   WriteBof(worksheet);
-  for (char c : path) putByte(static_cast<std::uint8_t>(c), worksheet);
+  for (char c : path) PutByte(worksheet, static_cast<std::uint8_t>(c));
   WriteEof(worksheet);
 }
 

@@ -1,0 +1,32 @@
+#include "convert/cell_faults.h"
+
+#include "run/exit_codes.h"
+#include "run/options.h"
+#include "run/report.h"
+#include "run/run_fault.h"
+
+void RejectField(Wk1Output& out, const char* message, std::uint8_t format, CellAddress cell) {
+  if (options.verbose) {
+    ShowStatusWord("Error - Data");
+    WriteMessage(message);
+    WriteMessageNumber(static_cast<std::int16_t>(cell.column + 1));
+  }
+  if (options.stopOnInvalid) EndRun(kExitInvalidData);
+  WriteErrorRecord(out, cell, format);
+}
+
+void RejectField(CellBuffer& cells, const char*, std::uint8_t format, CellAddress cell) {
+  WriteErrorRecord(cells, cell, format);
+}
+
+void FailCellMemory(Wk1Output&) {
+  if (options.verbose) {
+    ShowStatusWord("Error - Memory");
+    WriteMessage("\nMemory allocation error");
+  }
+  EndRun(kExitNoMemory);
+}
+
+void FailCellMemory(CellBuffer& cells) {
+  cells.outOfMemory = true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// What a converter does with a field it cannot turn into its cell: invalid
+// data, and no memory for the number field's working copy. In the
+// worksheet stream, on the run's own thread, the field is reported where it
+// is found and either ends the run or becomes an error cell. In a block's
+// cell buffer, converted on a worker with messages off and error cells for
+// invalid data, nothing is reported and nothing ends: invalid data is an
+// error cell, a lack of memory is noted in the buffer for the run's thread
+// to act on in the order of the lines.
+
+#include "wk1/cells.h"
+#include "wk1/output.h"
+
+#include <cstdint>
+
+// Invalid data: with messages on, the status word "Error - Data" and the
+// message with the field's column (from 1); then the end of the run with
+// 250 when invalid data stops it, else an error cell with `format`, the
+// format byte the cell would have had.
+[[gnu::cold, gnu::noinline]] void RejectField(Wk1Output& out, const char* message, std::uint8_t format,
+                                              CellAddress cell);
+[[gnu::cold, gnu::noinline]] void RejectField(CellBuffer& cells, const char* message, std::uint8_t format,
+                                              CellAddress cell);
+
+// No memory for a cell: with messages on, the status word "Error - Memory"
+// and "\nMemory allocation error"; then the end of the run with 253. In a
+// cell buffer: noted.
+[[noreturn, gnu::cold, gnu::noinline]] void FailCellMemory(Wk1Output& out);
+[[gnu::cold, gnu::noinline]] void FailCellMemory(CellBuffer& cells);
