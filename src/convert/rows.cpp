@@ -7,6 +7,7 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
+#include "platform/threads.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
 #include "run/report.h"
@@ -20,8 +21,6 @@
 #include <mutex>
 #include <new>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -96,15 +95,18 @@ long ReadLine(char* line, std::size_t limit) {
 //
 // With messages off and invalid fields made error cells, converting a line
 // does nothing but write its cells. Blocks of lines are then converted by
-// worker threads, each block into a buffer of its own, while this thread
-// reads the lines ahead and writes the converted blocks out in their order,
-// through the worksheet's buffer and its transfers exactly as one line at a
-// time would. Every fault of the pass (a line too long, a failed transfer,
-// a break) is met by this thread, in the order of the lines.
+// worker threads, each block into a cell buffer of its own, while this
+// thread reads the lines ahead and writes the converted blocks out in their
+// order, through the worksheet's buffer and its transfers exactly as one
+// line at a time would. A worker only converts: it reports nothing, ends
+// nothing and touches nothing but its block. Every fault of the pass (a
+// line too long, a failed read or transfer, a break, a block that found no
+// memory) is met by this thread, in the order of the lines.
 
 constexpr int kBlocksPerWorker = 2;
 constexpr int kMaxBlockLines = 256;
 constexpr std::size_t kMaxBlockText = 1 << 16;
+constexpr std::size_t kMaxBlockCells = 1 << 16;
 
 struct LineBlock {
   char* text = nullptr;  // the lines, one every `stride` characters
@@ -115,7 +117,7 @@ struct LineBlock {
   long fault = 0;               // the line after the block, when ReadLine gave it as a fault
   bool converted = false;       // a worker has written the block's cells
   bool opensWorksheet = false;  // its first line is the first of a further worksheet
-  Wk1Output cells;              // never fills: a block's lines are chosen to fit
+  CellBuffer cells;             // room for lineCount lines of the most bytes a line's cells take
 };
 
 struct BlockPool {
@@ -126,25 +128,27 @@ struct BlockPool {
   long nextToConvert = 0;            // the next of them a worker takes
   bool ending = false;
   int blockCount = 0;
-  long blockLines = 0;  // lines a block holds
+  long blockLines = 0;            // lines a block holds at most
+  std::size_t mostLineBytes = 0;  // the most bytes the cells of one line take
   LineBlock* blocks[kMaxWorkers * kBlocksPerWorker] = {};
   int workerCount = 0;
-  std::thread workers[kMaxWorkers];
+  WorkerThread workers[kMaxWorkers];
 };
 
+// Converts the block's lines into its cells; a line whose cells found no
+// memory ends it (noted in the cells).
 void ConvertBlock(LineBlock& block) {
   block.cells.used = 0;
-  for (int i = 0; i < block.lineCount; ++i) {
+  block.cells.outOfMemory = false;
+  for (int i = 0; i < block.lineCount && !block.cells.outOfMemory; ++i) {
     ConvertLine(block.cells, plan, block.text + static_cast<std::size_t>(i) * block.stride,
                 static_cast<std::size_t>(block.lengths[i]), static_cast<std::int16_t>(block.firstRow + i));
   }
 }
 
-// A worker. `seed`, a small block, becomes the thread's kept block, so that
-// the working copy of every number field it converts is served without the
-// heap and cannot fail.
-void ConvertBlocks(BlockPool& pool, void* seed) {
-  ReleaseMemory(seed);
+// A worker: takes the blocks handed over, in turn, until the pass ends.
+void ConvertBlocks(void* argument) {
+  BlockPool& pool = *static_cast<BlockPool*>(argument);
   std::unique_lock<std::mutex> hold(pool.lock);
   for (;;) {
     pool.queued.wait(hold, [&] { return pool.ending || pool.nextToConvert < pool.handedOver; });
@@ -167,11 +171,12 @@ void ClosePool(BlockPool* pool) {
     pool->ending = true;
   }
   pool->queued.notify_all();
-  for (int i = 0; i < pool->workerCount; ++i) pool->workers[i].join();
+  for (int i = 0; i < pool->workerCount; ++i) JoinWorkerThread(pool->workers[i]);
   for (int i = 0; i < pool->blockCount; ++i) {
     LineBlock* block = pool->blocks[i];
     if (block == nullptr) continue;
     ReleaseMemory(block->text);
+    ReleaseMemory(block->cells.bytes);
     block->~LineBlock();
     ReleaseMemory(block);
   }
@@ -187,18 +192,21 @@ struct PoolClose {
 using HeldPool = std::unique_ptr<BlockPool, PoolClose>;
 
 // Sets up the blocks and starts the workers. Null when no worker could be
-// started; then the lines are converted here.
-HeldPool OpenPool(Wk1Output& out, const FileTotals& totals, int workers) {
+// started; then the lines are converted here. The pool is for a run whose
+// converting of a line only writes cells: messages off, and invalid fields
+// made error cells.
+HeldPool OpenPool(const FileTotals& totals, int workers) {
+  if (options.verbose || options.stopOnInvalid) return nullptr;
   const std::size_t stride = static_cast<std::size_t>(totals.recordLength) + 2;
   const std::size_t bytesPerLine = std::max<std::size_t>(MostLineBytes(plan), 1);
   const std::size_t lines = std::max<std::size_t>(
-      1, std::min({static_cast<std::size_t>(kMaxBlockLines), (sizeof out.buffer - 1) / bytesPerLine,
-                   kMaxBlockText / stride}));
+      1, std::min({static_cast<std::size_t>(kMaxBlockLines), kMaxBlockCells / bytesPerLine, kMaxBlockText / stride}));
   void* memory = AllocateMemory(sizeof(BlockPool));
   if (!memory) FailMemory();
   HeldPool pool(new (memory) BlockPool());
   pool->blockCount = workers * kBlocksPerWorker;
   pool->blockLines = static_cast<long>(lines);
+  pool->mostLineBytes = bytesPerLine;
   for (int i = 0; i < pool->blockCount; ++i) {
     void* blockMemory = AllocateMemory(sizeof(LineBlock));
     if (!blockMemory) FailMemory();
@@ -206,23 +214,15 @@ HeldPool OpenPool(Wk1Output& out, const FileTotals& totals, int workers) {
     block->stride = stride;
     block->text = static_cast<char*>(AllocateMemory(lines * stride));
     if (!block->text) FailMemory();
+    block->cells.capacity = lines * bytesPerLine;
+    block->cells.bytes = static_cast<Octet*>(AllocateMemory(block->cells.capacity));
+    if (!block->cells.bytes) FailMemory();
   }
   for (int i = 0; i < workers; ++i) {
-    void* seed = AllocateMemory(1);
-    if (!seed) FailMemory();
-    try {
-      pool->workers[i] = std::thread(ConvertBlocks, std::ref(*pool), seed);
-    } catch (const std::system_error&) {
-      ReleaseMemory(seed);
-      break;
-    }
+    if (!StartWorkerThread(pool->workers[i], ConvertBlocks, pool.get())) break;
     ++pool->workerCount;
   }
   if (pool->workerCount == 0) return nullptr;
-  // This thread converts blocks too, with a kept block of its own.
-  void* kept = AllocateMemory(1);
-  if (!kept) FailMemory();
-  ReleaseMemory(kept);
   return pool;
 }
 
@@ -239,14 +239,16 @@ void ConvertInBlocks(Wk1Output& out, BlockPool& pool, const FieldSpec* fields,
   bool ended = false;
   for (;;) {
     // Read ahead into every block that is free. A block ends before the
-    // first line of a further worksheet.
+    // first line of a further worksheet, and before a line whose cells its
+    // buffer could not hold.
     while (!ended && filled < written + pool.blockCount) {
       LineBlock& block = *pool.blocks[filled % pool.blockCount];
       block.lineCount = 0;
       block.fault = 0;
       block.converted = false;
       block.opensWorksheet = false;
-      while (block.lineCount < pool.blockLines && lines < totals.rowCount) {
+      std::size_t cellRoom = block.cells.capacity;
+      while (block.lineCount < pool.blockLines && cellRoom >= pool.mostLineBytes && lines < totals.rowCount) {
         const bool worksheetStarts = lines > 0 && lines % kMaxRows == 0;
         if (worksheetStarts && block.lineCount > 0) break;
         long length = ReadLine(block.text + static_cast<std::size_t>(block.lineCount) * block.stride, limit);
@@ -265,6 +267,7 @@ void ConvertInBlocks(Wk1Output& out, BlockPool& pool, const FieldSpec* fields,
         }
         if (block.lineCount == 0) block.firstRow = row;
         block.lengths[block.lineCount++] = length;
+        cellRoom -= pool.mostLineBytes;
         ++row;
         ++lines;
       }
@@ -295,7 +298,8 @@ void ConvertInBlocks(Wk1Output& out, BlockPool& pool, const FieldSpec* fields,
       }
     }
     if (block.opensWorksheet) next(out, fields, totals);
-    PutBytes(out, block.cells.buffer, block.cells.used);
+    PutBytes(out, block.cells.bytes, block.cells.used);
+    if (block.cells.outOfMemory) FailMemory();
     if (block.fault != 0) FailLine(block.fault, inputName);
     ++written;
   }
@@ -326,7 +330,7 @@ struct InputClose {
   PlanFields(plan, fields, totals);
   const auto firstRow = static_cast<std::int16_t>(titles ? 1 : 0);
   const int workers = ConversionWorkers(totals);
-  if (HeldPool pool = workers > 0 ? OpenPool(out, totals, workers) : nullptr) {
+  if (HeldPool pool = workers > 0 ? OpenPool(totals, workers) : nullptr) {
     ConvertInBlocks(out, *pool, fields, totals, firstRow, next, inputName);
   } else {
     std::int16_t row = firstRow;

@@ -1,6 +1,5 @@
 #include "convert/workers.h"
 
-#include "platform/memory.h"
 #include "run/options.h"
 
 #include <algorithm>
@@ -14,7 +13,7 @@ constexpr int kLeastLinesForWorkers = 64;
 }  // namespace
 
 int ConversionWorkers(const FileTotals& totals) {
-  if (options.verbose || options.stopOnInvalid || AllocationFailureArmed()) return 0;
+  if (options.verbose || options.stopOnInvalid) return 0;
   if (totals.rowCount < kLeastLinesForWorkers) return 0;
   const unsigned processors = std::thread::hardware_concurrency();
   if (processors < 2) return 0;

@@ -6,7 +6,8 @@
 
 namespace {
 
-long allocationsUntilFailure = 0;
+// Read and counted down by every thread that allocates.
+std::atomic<long> allocationsUntilFailure{0};
 
 // Room for the exception that ends a run (well under a kilobyte). Larger
 // than the blocks the allocator keeps per thread for requests of one size,
@@ -44,7 +45,10 @@ thread_local BlockHeader* keptBlock = nullptr;
 }  // namespace
 
 void* AllocateMemory(std::size_t size) {
-  if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) return nullptr;
+  if (allocationsUntilFailure.load(std::memory_order_relaxed) > 0 &&
+      allocationsUntilFailure.fetch_sub(1, std::memory_order_relaxed) == 1) [[unlikely]] {
+    return nullptr;
+  }
   if (size <= kSmallBlock && keptBlock) {
     BlockHeader* block = keptBlock;
     keptBlock = nullptr;
@@ -69,11 +73,7 @@ void ReleaseKeptMemory() {
 }
 
 void FailAllocationNumber(long count) {
-  allocationsUntilFailure = count;
-}
-
-bool AllocationFailureArmed() {
-  return allocationsUntilFailure > 0;
+  allocationsUntilFailure.store(count);
 }
 
 bool KeepEndReserve() {

@@ -28,9 +28,6 @@ void ReleaseEndReserve();
 // that released small blocks calls it before it ends.
 void ReleaseKeptMemory();
 
-// Test seam: the `count`-th allocation from now on fails (1 = the next one);
-// 0 makes none fail.
+// Test seam: the `count`-th allocation from now on fails (1 = the next one),
+// whichever thread makes it; 0 makes none fail.
 void FailAllocationNumber(long count);
-
-// True while the seam has an allocation still to fail.
-bool AllocationFailureArmed();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <list>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +56,29 @@ void NoteSignal(int signalNumber) {
   errno = savedErrno;
 }
 
+// The signals the program catches, and how a call they interrupt goes on.
+// No restart for the break and the ends: a blocked call returns, so that the
+// poll comes soon. SIGTTIN and SIGTTOU must not restart either: the
+// restarted read or write of a background job would raise them again and
+// again. The others restart, so that no output is cut short by them.
+struct CaughtSignal {
+  int number;
+  int flags;
+};
+constexpr CaughtSignal kCaughtSignals[] = {
+    {SIGINT, 0},
+    {SIGHUP, 0},
+    {SIGTERM, 0},
+    {SIGTSTP, SA_RESTART},
+    {SIGTTIN, 0},
+    {SIGTTOU, 0},
+    {SIGCONT, SA_RESTART},
+    {SIGWINCH, SA_RESTART},
+};
+
+// The mask of the thread that blocked the caught signals, to put back.
+sigset_t maskBeforeBlock;
+
 // A signal the program was started with ignored stays ignored: a run under
 // nohup must survive the hangup, a background job of a script the Ctrl-C of
 // the foreground, a job of a shell without job control the stop keys.
@@ -85,7 +109,7 @@ void TakeDefaultAction(int signalNumber) {
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signalNumber);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   raise(signalNumber);  // NOLINT(cert-err33-c): cannot fail for a signal the process is handling
   sigaction(signalNumber, &previous, nullptr);
 }
@@ -115,10 +139,10 @@ void Suspend(int signalNumber) {
     sigset_t previous;
     sigemptyset(&terminalStop);
     sigaddset(&terminalStop, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &terminalStop, &previous);
+    pthread_sigmask(SIG_BLOCK, &terminalStop, &previous);
     if (suspendHandler) suspendHandler();
     ReleaseTerminal();
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
   TakeDefaultAction(signalNumber);
 }
@@ -155,18 +179,7 @@ void InstallBreakHandler(BreakHandler handler) {
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  // No restart for the break and the ends: a blocked call returns, so that
-  // the poll comes soon. SIGTTIN and SIGTTOU must not restart either: the
-  // restarted read or write of a background job would raise them again and
-  // again. The others restart, so that no output is cut short by them.
-  CatchUnlessIgnored(SIGINT, 0);
-  CatchUnlessIgnored(SIGHUP, 0);
-  CatchUnlessIgnored(SIGTERM, 0);
-  CatchUnlessIgnored(SIGTSTP, SA_RESTART);
-  CatchUnlessIgnored(SIGTTIN, 0);
-  CatchUnlessIgnored(SIGTTOU, 0);
-  CatchUnlessIgnored(SIGCONT, SA_RESTART);
-  CatchUnlessIgnored(SIGWINCH, SA_RESTART);
+  for (const CaughtSignal& caught : kCaughtSignals) CatchUnlessIgnored(caught.number, caught.flags);
   std::signal(SIGXFSZ, SIG_IGN);  // NOLINT(cert-err33-c): both signals exist and may be ignored, so neither call fails
   std::signal(SIGPIPE, SIG_IGN);  // NOLINT(cert-err33-c): both signals exist and may be ignored, so neither call fails
 }
@@ -234,4 +247,15 @@ void KeepFirstFilesOnAbort(std::size_t count) {
 
 int BreakWakeDescriptor() {
   return wakePipe[0];
+}
+
+void BlockCaughtSignals() {
+  sigset_t caught;
+  sigemptyset(&caught);
+  for (const CaughtSignal& signal : kCaughtSignals) sigaddset(&caught, signal.number);
+  pthread_sigmask(SIG_BLOCK, &caught, &maskBeforeBlock);
+}
+
+void UnblockCaughtSignals() {
+  pthread_sigmask(SIG_SETMASK, &maskBeforeBlock, nullptr);
 }

@@ -72,3 +72,10 @@ void KeepFirstFilesOnAbort(std::size_t count);
 // For the keyboard: a descriptor that becomes readable when a signal
 // arrives, so that a wait for a key can be woken by it.
 int BreakWakeDescriptor();
+
+// Around the start of a thread, which inherits the signal mask of the
+// thread that starts it: the signals the program catches blocked in the
+// calling thread, and its mask put back, so that the new thread never runs
+// a handler and every handler runs on the main thread.
+void BlockCaughtSignals();
+void UnblockCaughtSignals();

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -111,7 +112,7 @@ void RestoreTerminal() {
   sigset_t previous;
   sigemptyset(&terminalStop);
   sigaddset(&terminalStop, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &terminalStop, &previous);
+  pthread_sigmask(SIG_BLOCK, &terminalStop, &previous);
   std::fflush(stdout);
   // Whatever half-written sequence a buffer held is cut short by the escape
   // character that starts each of these.
@@ -134,7 +135,7 @@ void RestoreTerminal() {
   }
   currentColours = kTerminalDefaultColours;
   cursorState = CursorState::kVisible;
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void ReleaseTerminal() {

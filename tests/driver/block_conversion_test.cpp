@@ -6,6 +6,7 @@
 
 #include "driver/driver.h"
 #include "platform/text_file.h"
+#include "platform/threads.h"
 #include "run/options.h"
 #include "support/run.h"
 
@@ -41,12 +42,14 @@ class BlockConversionDeathTest : public ::testing::Test {
   }
 
   // Runs the conversion with messages off, read number `failingRead` of
-  // kReadSize bytes failing (0: none); ends the process.
-  [[noreturn]] void RunFailingRead(long failingRead) {
+  // kReadSize bytes failing (0: none) and the thread starts after the first
+  // `threadsStarted` failing (-1: none); ends the process.
+  [[noreturn]] void RunFailingRead(long failingRead, int threadsStarted = -1) {
     if (chdir(folder.path().c_str()) != 0) std::_Exit(1);
     options = Options();
     const char* argv[] = {"kolverta", "in.txt", "lay.txt", "/v-", "/wout", nullptr};
     FailTextReadNumber(failingRead, kReadSize);
+    FailWorkerThreadStartsAfter(threadsStarted);
     std::exit(RunConversion(5, argv));
   }
 
@@ -72,6 +75,20 @@ TEST_F(BlockConversionDeathTest, AFailedReadOfTheInputEndsTheRunWith254) {
   RunResult oneAtATime = RunKolverta({"in.txt", "lay.txt", "/wone"}, folder.path());
   ASSERT_EQ(oneAtATime.exitCode, 0) << oneAtATime.output;
   EXPECT_TRUE(ReadFile(folder / "one.WK1") == whole);
+}
+
+// When no worker thread, or only some, can be started, the lines are
+// converted by those there are, or by the pass itself, with the same bytes.
+TEST_F(BlockConversionDeathTest, ThreadsThatCannotBeStartedLeaveTheWorkToThoseThatCan) {
+  RunResult oneAtATime = RunKolverta({"in.txt", "lay.txt", "/wone"}, folder.path());
+  ASSERT_EQ(oneAtATime.exitCode, 0) << oneAtATime.output;
+  const std::string expected = ReadFile(folder / "one.WK1");
+  for (int started : {0, 1}) {
+    SCOPED_TRACE(std::to_string(started) + " threads started");
+    EXPECT_EXIT(RunFailingRead(0, started), ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(ReadFile(folder / "out.WK1") == expected);
+    std::remove((folder / "out.WK1").c_str());
+  }
 }
 
 }  // namespace

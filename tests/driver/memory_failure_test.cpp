@@ -6,9 +6,11 @@
 // strings and containers.
 
 #include "console/screen.h"
+#include "convert/workers.h"
 #include "driver/driver.h"
 #include "platform/memory.h"
 #include "run/options.h"
+#include "run/totals.h"
 #include "support/failing_new.h"
 #include "support/run.h"
 #include "wk1/output.h"
@@ -173,6 +175,36 @@ TEST_F(MemoryFailureDeathTest, EveryLibraryAllocationOfARunEndsItWith253) {
     EXPECT_EQ(left, ReadFile(folder / listing)) << "only a finished listing may stay";
   }
   EXPECT_EQ(Captured(), kScanAnnouncement + "\nInvalid number in field 2\na_worksheet_of_a_long_name.WK1 successfully created.\n");
+}
+
+// A long input with messages off is converted in blocks on worker threads:
+// every allocation of that run, on whichever thread, fails in turn, and
+// each run ends with 253 and leaves nothing behind.
+TEST_F(MemoryFailureDeathTest, EveryAllocationOfARunInBlocksEndsItWith253) {
+  std::string input;
+  for (int line = 0; line < 80; ++line) input += "Line" + std::to_string(line % 10) + " " + std::to_string(100 + line) + "\n";
+  WriteFile(folder / "in.txt", input);
+  WriteFile(folder / "lay.txt", "Name,6,L\nQty,3,N\n");
+  FileTotals totals;
+  totals.rowCount = 80;
+  options.verbose = 0;
+  const int workers = ConversionWorkers(totals);
+  options = Options();
+  if (workers == 0) GTEST_SKIP() << "one processor: the lines are converted one at a time";
+  long n = 1;
+  for (;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    ASSERT_LT(n, 1000) << "the run never completed";
+    EXPECT_EXIT(
+        RunFailingAt(n, true),
+        [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 253 || WEXITSTATUS(status) == 0); },
+        "");
+    if (PathExists(folder / "in.WK1")) break;
+    EXPECT_EQ(Captured(), "");
+    EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.txt", "lay.txt"}));
+  }
+  // One copy for each number field, and the blocks of the pass.
+  EXPECT_GT(n, 80);
 }
 
 // Once the panels are up the shortage is reported in the message window; the
