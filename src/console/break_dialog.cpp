@@ -1,15 +1,11 @@
 #include "console/break_dialog.h"
 
-#include "console/console.h"
+#include "console/grid.h"
+#include "console/renderer.h"
 #include "console/screen.h"
-#include "platform/keyboard.h"
-#include "platform/output.h"
-#include "platform/process.h"
 #include "platform/terminal.h"
 #include "run/exit_codes.h"
 #include "run/run_fault.h"
-
-#include <cctype>
 
 namespace {
 
@@ -20,38 +16,19 @@ constexpr const char* kInterruptText = "User ctrl-break interrupt";
 constexpr const char* kQuestionText = "Cancel processing? (Y/N): ";
 constexpr const char* kPlainQuestion = "\nUser ctrl-break interrupt\nCancel processing? (Y/N): ";
 
-bool IsYes(int key) {
-  return key != kNoKey && std::toupper(key) == 'Y';
-}
-
-bool DrawsScreen() {
-  Display display = CurrentDisplay();
-  return display == Display::kTerminal || display == Display::kGridOnly;
-}
-
 // A confirmed cancel: the screen blanked, then the end of the run, which
 // removes the worksheet and puts the cursor and the terminal back.
 [[noreturn]] void Cancel(Window& dialog) {
-  if (DrawsScreen()) {
+  if (ScreenShown()) {
     ReturnScreen();
     PlaceWindow(dialog, ScreenRect());
     SetWindowAttribute(dialog, kBlankAttribute);
     ClearWindow(dialog);
     SetConsoleCursorShape(CursorShape::kNormal);
+    DrawConsole();
   }
   ReleaseWindow(dialog);
   EndRun(kExitCancelled);
-}
-
-// Without a screen the question is asked in plain text, where the user sees
-// it even when standard output is redirected.
-void AskInPlainText() {
-  WriteQuestion(kPlainQuestion);
-  int key = ReadKey();
-  DropLineEndOfAnswer();
-  EchoAnswer(key);
-  EndQuestionLine();
-  if (IsYes(key)) EndRun(kExitCancelled);
 }
 
 }  // namespace
@@ -60,8 +37,10 @@ void OnCtrlBreak() {
   Window dialog;
   // With no keyboard to ask, a break is a confirmed cancel.
   if (!StdinIsTerminal()) Cancel(dialog);
-  if (!DrawsScreen()) {
-    AskInPlainText();
+  // Without a screen the question is asked in plain text, where the user
+  // sees it even when standard output is redirected.
+  if (!ScreenShown()) {
+    if (AskYesNo(QuestionPlace::kBreakDialog, "", kPlainQuestion)) EndRun(kExitCancelled);
     return;
   }
 
@@ -78,18 +57,11 @@ void OnCtrlBreak() {
   WriteWindowText(dialog, kInterruptText);
   MoveWindowCursor(dialog, 7, 6);
   WriteWindowText(dialog, kQuestionText);
+  DrawConsole();
 
-  SetWaitingQuestion(kPlainQuestion);
-  int key = ReadKey();
-  SetWaitingQuestion("");
-  DropLineEndOfAnswer();
-  if (!DrawsScreen()) {
-    // The screen was given up while the question waited; it was asked again
-    // in plain text, and is answered there.
-    EchoAnswer(key);
-    EndQuestionLine();
-  }
-  if (IsYes(key)) Cancel(dialog);
+  // Should the screen be given up while the question waits, it is asked
+  // again in plain text, and answered there.
+  if (AskYesNo(QuestionPlace::kBreakDialog, "", kPlainQuestion)) Cancel(dialog);
 
   RestoreScreenRect(kDialogRect, saved);
   ReleaseWindow(dialog);

@@ -1,8 +1,8 @@
 #include "console/screen.h"
 
+#include "console/renderer.h"
 #include "platform/keyboard.h"
 #include "platform/output.h"
-#include "platform/process.h"
 #include "platform/terminal.h"
 #include "run/options.h"
 #include "run/totals.h"
@@ -70,11 +70,6 @@ std::string RowsText(std::int64_t rows) {
   return text.append(text.size() + kWorksheets.size() <= kRoom ? kWorksheets : " files");
 }
 
-bool ScreenShown() {
-  Display display = CurrentDisplay();
-  return display == Display::kTerminal || display == Display::kGridOnly;
-}
-
 bool messageWindowOpen = false;
 
 // The question that waits for its answer on the screen, as plain text, so
@@ -82,18 +77,100 @@ bool messageWindowOpen = false;
 // questions are constant texts, so a view of them is kept.
 std::string_view waitingQuestion;
 
-// Plain text on standard output, for a run without a screen.
-void WritePlain(std::string_view text) {
-  PollBreak();
-  WriteOutput(text);
-}
-
 void WriteAt(Window& window, int x, int y, std::string_view text) {
   MoveWindowCursor(window, x, y);
   WriteWindowText(window, text);
 }
 
+// Asks a question in the message window (a constant text). As plain text it
+// is asked where questions go (standard output, or the terminal when
+// standard output is redirected).
+void AskInMessageWindow(std::string_view question) {
+  if (ScreenShown()) {
+    WriteWindowText(messageWindow, question);
+    waitingQuestion = question;
+    DrawConsole();
+  } else {
+    WriteQuestion(question);
+  }
+}
+
+// Reads the answer to the question asked in the message window and echoes it
+// there when it is a printable character.
+int ReadKeyInMessageWindow() {
+  int key = ReadKey();
+  waitingQuestion = {};
+  // Only a printable key is echoed: the window shows what it was typed in.
+  if (ScreenShown()) {
+    if (key >= 0x20 && key < 0x7F) {
+      WriteWindowText(messageWindow, std::string(1, static_cast<char>(key)));
+      DrawConsole();
+    }
+    return key;
+  }
+  EchoAnswer(key);
+  // Asked apart from the messages, the question's line ends with its
+  // answer; among them the next message starts the next line.
+  if (!QuestionsOnOutput()) EndQuestionLine();
+  return key;
+}
+
+constexpr int kLineFeed = 10;
+
+bool IsYes(int key) {
+  return key != kNoKey && std::toupper(key) == 'Y';
+}
+
+// Asks the question where it belongs.
+void AskQuestion(QuestionPlace place, std::string_view subject, std::string_view question) {
+  switch (place) {
+    case QuestionPlace::kQuestionLine:
+      WriteQuestion(subject);
+      WriteQuestion(question);
+      break;
+    case QuestionPlace::kMessageWindow: AskInMessageWindow(question); break;
+    case QuestionPlace::kBreakDialog:
+      // On the screen the dialog shows it; as plain text it is asked here.
+      if (ScreenShown()) {
+        waitingQuestion = question;
+      } else {
+        WriteQuestion(question);
+      }
+      break;
+  }
+}
+
+// Reads one key of the answer, echoed where the question was asked.
+int ReadAnswer(QuestionPlace place) {
+  if (place == QuestionPlace::kMessageWindow) return ReadKeyInMessageWindow();
+  int key = ReadKey();
+  waitingQuestion = {};
+  return key;
+}
+
 }  // namespace
+
+bool ScreenShown() {
+  Display display = CurrentDisplay();
+  return display == Display::kTerminal || display == Display::kGridOnly;
+}
+
+bool AskYesNo(QuestionPlace place, std::string_view subject, std::string_view question) {
+  AskQuestion(place, subject, question);
+  int key = ReadAnswer(place);
+  // A line feed typed ahead of the answer to the overwrite or the pause
+  // question is not the answer.
+  if (place != QuestionPlace::kBreakDialog && key == kLineFeed) key = ReadAnswer(place);
+  DropLineEndOfAnswer();
+  // The message window echoes each key as it is read; a question line, and
+  // the break dialog's question once the screen was given up while it
+  // waited, show the answer and end their line.
+  if (place == QuestionPlace::kQuestionLine || (place == QuestionPlace::kBreakDialog && !ScreenShown())) {
+    EchoAnswer(key);
+    EndQuestionLine();
+  }
+  return IsYes(key);
+}
 
 void ShowParameters(std::int64_t rows, std::int16_t fields, std::int16_t includedFields) {
   if (!ScreenShown()) return;
@@ -135,6 +212,7 @@ void ShowParameters(std::int64_t rows, std::int16_t fields, std::int16_t include
     for (int item = 0; item < 4; ++item) WriteAt(window, kLabelColumns[item], y, texts[item]);
     ++y;
   }
+  DrawConsole();
 }
 
 void ShowStatusPanel(std::int64_t totalRows) {
@@ -149,12 +227,14 @@ void ShowStatusPanel(std::int64_t totalRows) {
   MoveWindowCursor(window, 24, 6);
   WriteWindowNumber(window, totalRows);
   SetWindowCursorShape(window, CursorShape::kHidden);
+  DrawConsole();
 }
 
 void OpenMessageWindow() {
   messageWindowOpen = true;
   if (!ScreenShown()) return;
   PlaceWindow(messageWindow, kMessageRect);
+  DrawConsole();
 }
 
 bool MessageWindowOpen() {
@@ -165,12 +245,14 @@ void ShowStatusWord(std::string_view word, int column) {
   if (!ScreenShown()) return;
   WriteAt(statusWindow, column, 2, word);
   ClearToEndOfLine(statusWindow);
+  DrawConsole();
 }
 
 void ShowCurrentRow(std::int64_t row) {
   if (!ScreenShown()) return;
   MoveWindowCursor(statusWindow, 24, 4);
   WriteWindowNumber(statusWindow, row);
+  DrawConsole();
 }
 
 void ReportError(std::string_view message, std::string_view detail) {
@@ -185,8 +267,9 @@ void ReportError(std::string_view message, std::string_view detail) {
 void WriteMessage(std::string_view text) {
   if (ScreenShown()) {
     WriteWindowText(messageWindow, text);
+    DrawConsole();
   } else {
-    WritePlain(text);
+    WriteOutput(text);
   }
 }
 
@@ -197,39 +280,17 @@ void WriteMessageNumber(std::int16_t number) {
 void ClearMessageWindow() {
   if (ScreenShown()) {
     ClearWindow(messageWindow);
+    DrawConsole();
   } else if (!OutputLineEnded()) {
     // As plain text the window's fresh start is a fresh line.
-    WritePlain("\n");
+    WriteOutput("\n");
   }
 }
 
 void MoveMessageCursor(int x, int y) {
-  if (ScreenShown()) MoveWindowCursor(messageWindow, x, y);
-}
-
-void AskInMessageWindow(std::string_view question) {
-  if (ScreenShown()) {
-    WriteWindowText(messageWindow, question);
-    SetWaitingQuestion(question);
-  } else {
-    PollBreak();
-    WriteQuestion(question);
-  }
-}
-
-int ReadKeyInMessageWindow() {
-  int key = ReadKey();
-  SetWaitingQuestion("");
-  // Only a printable key is echoed: the window shows what it was typed in.
-  if (ScreenShown()) {
-    if (key >= 0x20 && key < 0x7F) WriteWindowText(messageWindow, std::string(1, static_cast<char>(key)));
-    return key;
-  }
-  EchoAnswer(key);
-  // Asked apart from the messages, the question's line ends with its
-  // answer; among them the next message starts the next line.
-  if (!QuestionsOnOutput()) EndQuestionLine();
-  return key;
+  if (!ScreenShown()) return;
+  MoveWindowCursor(messageWindow, x, y);
+  DrawConsole();
 }
 
 std::string ShortenPath(const std::string& path, std::size_t limit) {
@@ -242,23 +303,26 @@ std::string ShortenPath(const std::string& path, std::size_t limit) {
 }
 
 void HideCursor() {
-  if (CurrentDisplay() == Display::kTerminal) SetConsoleCursorShape(CursorShape::kHidden);
+  if (CurrentDisplay() != Display::kTerminal) return;
+  SetConsoleCursorShape(CursorShape::kHidden);
+  DrawConsole();
 }
 
 void ShowSpinner(char character) {
   if (CurrentDisplay() != Display::kTerminal || TerminalReleased()) return;
-  PollBreak();
   const char text[] = {character, '\r'};
   std::fwrite(text, 1, sizeof text, stdout);
   std::fflush(stdout);
 }
 
 void ShowNormalCursor() {
-  if (CurrentDisplay() == Display::kTerminal) SetConsoleCursorShape(CursorShape::kNormal);
+  if (CurrentDisplay() != Display::kTerminal) return;
+  SetConsoleCursorShape(CursorShape::kNormal);
+  DrawConsole();
 }
 
 void RestoreCursor() {
-  if (console.display == Display::kTerminal) {
+  if (DisplayIsTerminal()) {
     LeaveConsole();
   } else {
     // The prompt or the log line that follows starts on a line of its own.
@@ -271,7 +335,7 @@ void SuspendScreen() {
 }
 
 void RefreshScreen() {
-  if (console.display != Display::kTerminal || TerminalReleased()) return;
+  if (!DisplayIsTerminal() || TerminalReleased()) return;
   if (FitConsoleToTerminal()) {
     RedrawConsole();
     return;
@@ -282,12 +346,9 @@ void RefreshScreen() {
   if (!waitingQuestion.empty()) WriteQuestion(waitingQuestion);
 }
 
-void SetWaitingQuestion(std::string_view question) {
-  waitingQuestion = question;
-}
-
 void ResetScreen() {
   ResetConsole();
+  ResetRenderer();
   parametersWindow = Window{};
   statusWindow = Window{};
   messageWindow = Window{};

@@ -5,15 +5,35 @@
 // standard output not a terminal the panels, the status words, the current
 // row and the spinner are left out, and what would go to the message window
 // is written to standard output as plain text. Callers test `verbose`
-// themselves.
+// themselves. Every operation draws what it changed before it returns.
 
-#include "console/console.h"
+#include "console/grid.h"
 #include "run/report.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+// Whether the run's screen is shown: on the terminal, or in the grid alone
+// (the tests). Otherwise messages are plain text.
+bool ScreenShown();
+
+// Where a question is asked.
+enum class QuestionPlace {
+  kQuestionLine,   // a line of its own where questions go: standard output, or the user's terminal
+  kMessageWindow,  // the message window; as plain text where questions go when no screen is shown
+  kBreakDialog,    // the break dialog its caller has drawn; as plain text where questions go when
+                   // no screen is shown
+};
+
+// The yes-or-no questions of the run (overwrite, pause, break): asks
+// `subject` and `question` (only on a question line has the question a
+// subject; the break dialog's `question` is its plain-text form), reads the
+// answer, one key, and drops the line end typed after it whenever it comes.
+// A line feed typed before the answer to the overwrite or the pause
+// question is not taken for it. True for Y or y; the end of the input is no.
+bool AskYesNo(QuestionPlace place, std::string_view subject, std::string_view question);
 
 // Paints the parameters panel (clearing the whole screen first). Rows that
 // fill more than one worksheet are shown with the number of worksheets.
@@ -30,15 +50,6 @@ bool MessageWindowOpen();
 // Clears the message window and puts its cursor at (x, y).
 void ClearMessageWindow();
 void MoveMessageCursor(int x, int y);
-
-// Asks a question in the message window (a constant text). As plain text it
-// is asked where questions go (standard output, or the terminal when
-// standard output is redirected).
-void AskInMessageWindow(std::string_view question);
-
-// Reads the answer to the question asked in the message window and echoes it
-// there when it is a printable character.
-int ReadKeyInMessageWindow();
 
 // The display form of a path for a field of `limit` characters including the
 // terminating NUL: the path itself when shorter than that, else ".." and its
@@ -65,11 +76,6 @@ void RestoreCursor();
 // plain text stays so.
 void SuspendScreen();
 void RefreshScreen();
-
-// The question, as plain text, that waits for its answer on the screen; an
-// empty one when none waits. The text must last while it waits (the
-// questions are constants).
-void SetWaitingQuestion(std::string_view question);
 
 // The three window objects of the run's screen, created with the process.
 extern Window parametersWindow;

@@ -14,7 +14,6 @@
 #include "run/run_fault.h"
 
 #include <algorithm>
-#include <cctype>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -26,7 +25,6 @@ namespace {
 
 TextFile inputFile;
 FieldPlan plan;
-constexpr int kLineFeed = 10;
 
 // Ends the pass on one of its own failures: message, status word,
 // errorlevel.
@@ -46,11 +44,7 @@ void PauseDialog() {
   ShowStatusWord("Paused");
   ClearMessageWindow();
   MoveMessageCursor(2, 2);
-  AskInMessageWindow("Cancel processing? (Y/N) ");
-  int key = ReadKeyInMessageWindow();
-  if (key == kLineFeed) key = ReadKeyInMessageWindow();
-  DropLineEndOfAnswer();
-  if (key != kNoKey && std::toupper(key) == 'Y') {
+  if (AskYesNo(QuestionPlace::kMessageWindow, "", "Cancel processing? (Y/N) ")) {
     ShowStatusWord("Cancelled");
     WriteMessage("\nCancelled at user request");
     EndRun(kExitCancelled);

@@ -9,9 +9,7 @@
 #include "layout/listing.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/keyboard.h"
 #include "platform/memory.h"
-#include "platform/output.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
@@ -31,7 +29,6 @@
 
 namespace {
 
-constexpr int kLineFeed = 10;
 constexpr const char* kCoincide = "Source and target file names coincide";
 constexpr const char* kUseW = "\nUse \\w command line parameter to specify unique output file.";
 
@@ -76,14 +73,9 @@ void SettleFileNames() {
 // Asks before an existing worksheet is replaced; anything but Y ends the run.
 // The question ends its line whatever the answer.
 void ConfirmOverwrite(const std::string& name) {
-  WriteQuestion(name);
-  WriteQuestion(" already exists.  Overwrite? (Y/N) ");
-  int key = ReadKey();
-  if (key == kLineFeed) key = ReadKey();
-  DropLineEndOfAnswer();
-  EchoAnswer(key);
-  EndQuestionLine();
-  if (key == kNoKey || std::toupper(key) != 'Y') EndRun(kExitCommandLine);
+  if (!AskYesNo(QuestionPlace::kQuestionLine, name, " already exists.  Overwrite? (Y/N) ")) {
+    EndRun(kExitCommandLine);
+  }
 }
 
 // Counts the input and applies the row limit.

@@ -1,4 +1,4 @@
-#include "console/console.h"
+#include "console/renderer.h"
 
 #include "platform/process.h"
 #include "platform/terminal.h"
@@ -199,7 +199,10 @@ void DrawingBreakHandler() {
   ReleaseWindow(own);
 }
 
-TEST_F(ConsoleModel, ABreakDuringAnOperationLeavesTheOperationIntact) {
+// Drawing never acts on a break: one that arrives meanwhile waits for the
+// next poll of a loop, and the break dialog then finds every operation
+// complete.
+TEST_F(ConsoleModel, ABreakWaitsUntilTheNextPoll) {
   Window window;
   PlaceWindow(window, Rect{20, 12, 60, 18});
   SetWindowAttribute(window, 0x71);
@@ -208,7 +211,11 @@ TEST_F(ConsoleModel, ABreakDuringAnOperationLeavesTheOperationIntact) {
 
   InstallBreakHandler(DrawingBreakHandler);
   std::raise(SIGINT);
-  WriteWindowText(window, "ning");  // the handler runs first, then the write
+  WriteWindowText(window, "ning");
+  DrawConsole();
+  EXPECT_TRUE(BreakPending());
+  EXPECT_EQ(TextAt(1, 1, 10), std::string(10, ' '));
+  PollBreak();
   EXPECT_FALSE(BreakPending());
   std::signal(SIGINT, SIG_DFL);
 

@@ -1,6 +1,7 @@
 #include "console/screen.h"
 
 #include "console/break_dialog.h"
+#include "console/renderer.h"
 #include "platform/terminal.h"
 #include "run/options.h"
 #include "run/run_fault.h"

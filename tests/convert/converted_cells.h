@@ -2,7 +2,7 @@
 // Shared by the converter tests: the cells a converter writes into a fresh
 // worksheet, and a plain-text screen for checking its messages.
 
-#include "console/console.h"
+#include "console/renderer.h"
 #include "console/screen.h"
 #include "support/run.h"
 #include "support/wk1_reader.h"

@@ -1,10 +1,9 @@
 #pragma once
-// The text console the run's screens are made of: a grid of 80 x 25 cells,
-// each a character and a PC text attribute, and window objects that write
-// into it. The grid is the truth; when the display is a terminal, the cells an
-// operation changed are drawn on it at the end of the operation. Every
-// operation first gives a pending break its chance (the break dialog draws
-// through the same console), and only then changes anything.
+// The text console the run's screens are made of, as a plain model: a grid
+// of 80 x 25 cells, each a character and a PC text attribute, and window
+// objects that write into it. Nothing here draws or reads anything: the
+// grid notes which cells changed (and whether the whole screen was blanked)
+// for the renderer (console/renderer.h), which shows it on the terminal.
 
 #include <cstdint>
 #include <string_view>
@@ -61,45 +60,26 @@ struct Window {
   CursorShape cursorShape = CursorShape::kNormal;
 };
 
-// Where the console shows: drawn on the terminal, as plain text on standard
-// output (no terminal, or one smaller than the console), or nowhere but the
-// grid (the tests).
-enum class Display {
-  kUndecided,
-  kTerminal,
-  kPlainText,
-  kGridOnly
-};
-
 struct Console {
   Cell cells[kScreenLines][kScreenColumns];
   int lines = kScreenLines;  // the lines the screen has: 25, or 24 on a terminal of 24
 
   Window active;              // the rectangle, attribute, cursor and shape in effect
   Window* current = nullptr;  // the window object whose state is in effect
-  Display display = Display::kUndecided;
+
+  // What changed since the renderer last took the changes.
+  bool changed[kScreenLines][kScreenColumns] = {};
+  bool anyChanged = false;
+  bool blanked = false;  // the whole screen was blanked, in blankAttribute
+  Attribute blankAttribute = kStartupAttribute;
 };
 
 extern Console console;
 
-// The display, decided on first use from standard output and its size.
-Display CurrentDisplay();
-void SetDisplay(Display display);
-
 // The whole screen: 80 columns and the lines the screen has.
 Rect ScreenRect();
 
-// Reads the terminal's size again after it changed: true, with the lines of
-// the screen set anew, while it still holds the panels; false when it has
-// become too small.
-bool FitConsoleToTerminal();
-
-// For a terminal that has become too small: the screen left readable as at
-// the end (the cursor visible below what the program wrote, the terminal's
-// own colours) and plain text for the rest of the run.
-void GiveUpScreen();
-
-// Blanks the grid and makes no window current; the terminal is left alone.
+// Blanks the grid, forgets its changes and makes no window current.
 void ResetConsole();
 
 // The operations on a window object. Each makes the object current first: the
@@ -128,35 +108,6 @@ void SetConsoleCursorShape(CursorShape shape);
 void SaveScreenRect(const Rect& rect, Cell* buffer);
 void RestoreScreenRect(const Rect& rect, const Cell* buffer);
 
-// Sends what changed since the last drawing to the terminal and puts the
-// terminal's cursor where the state in effect has it. Every operation above
-// ends with it; nothing is sent unless the display is a terminal.
-void DrawConsole();
-
-// Whether the program has taken the terminal's screen for itself (it blanked
-// the whole screen); before that the screen shows the user's own text.
-bool ScreenOwned();
-
-// A screen of its own for a dialog while the screen is not the program's, so
-// that the user's text comes back untouched: the grid is drawn on an
-// alternate screen until ReturnScreen.
-void BorrowScreen();
-void ReturnScreen();
-bool ScreenBorrowed();
-
-// At the end of the process: the cursor visible with the normal shape, in
-// the terminal's own colours, and, when the program's screen is shown, at
-// the start of the line after the lowest line the program wrote, so that
-// what comes next (the shell's prompt) comes below it. After the whole
-// screen was blanked (the break dialog's cancel) the cursor stays where it
-// is.
-void LeaveConsole();
-
-// Before the process stops: the screen left readable as at the end, the
-// state in effect kept for RedrawConsole.
-void SuspendConsole();
-
-// Paints the whole screen again from the grid, with the cursor as the state
-// in effect has it: after the terminal was taken back, when whatever the
-// shell wrote meanwhile is on it.
-void RedrawConsole();
+// The lowest line that shows anything: a character, or colours other than
+// those the whole screen was last blanked in; 0 when there is none.
+int LowestUsedLine();
