@@ -41,6 +41,8 @@ void SettleQuestionPlace() {
 
 void WriteOutput(std::string_view text) {
   if (text.empty()) return;
+  // Drawing not yet sent goes first.
+  TerminalFlush();
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
   outputWritten = true;

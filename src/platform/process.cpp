@@ -231,6 +231,14 @@ bool BreakPending() {
   return breakArrived != 0;
 }
 
+void EndOnTerminationSignal() {
+  if (terminationSignal && !terminating) Terminate(terminationSignal);
+}
+
+bool TerminationUnderway() {
+  return terminating;
+}
+
 void SetRemoveOnAbort(const std::string& name) {
   filesToRemove.clear();
   fileToRemoveFirst = 0;

@@ -52,6 +52,14 @@ void PollBreak();
 // A break arrived and has not been handled yet.
 bool BreakPending();
 
+// For the platform's own write loops, after an interrupted write: a
+// termination signal that arrived ends the process now, as at a poll.
+void EndOnTerminationSignal();
+
+// The process is ending on a termination signal (removing its files and
+// putting the terminal back).
+bool TerminationUnderway();
+
 // What a termination signal removes (the partial worksheets; every other
 // end of a run removes them itself): the files named here. At the start
 // nothing is named.

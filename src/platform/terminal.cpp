@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -50,6 +51,22 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 template <std::size_t N>
 void WriteAll(const char (&text)[N]) {
   WriteWhole(STDOUT_FILENO, text, N - 1);
+}
+
+// What the drawing has written and not yet sent: sent whole at
+// TerminalFlush, or when it is full. A buffer of its own, so that drawing
+// takes no memory and every byte goes out through the one write loop.
+char pending[1 << 12];
+std::size_t pendingSize = 0;
+
+void SendPending() {
+  // Plain output written before the drawing goes first.
+  std::fflush(stdout);
+  // Taken before the write: should the write end the process on a
+  // termination signal, the end's own drawing starts afresh.
+  const std::size_t size = pendingSize;
+  pendingSize = 0;
+  WriteWhole(STDOUT_FILENO, pending, size);
 }
 
 // The descriptor through which the process meets its terminal: the keyboard
@@ -113,8 +130,8 @@ void RestoreTerminal() {
   sigemptyset(&terminalStop);
   sigaddset(&terminalStop, SIGTTOU);
   pthread_sigmask(SIG_BLOCK, &terminalStop, &previous);
-  std::fflush(stdout);
-  // Whatever half-written sequence a buffer held is cut short by the escape
+  SendPending();
+  // Whatever half-written sequence a write left is cut short by the escape
   // character that starts each of these.
   if (onAlternateScreen) {
     WriteAll(kResetColours);
@@ -190,11 +207,20 @@ std::string ColourSequence(int attribute) {
 }
 
 void TerminalWrite(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  while (!text.empty()) {
+    if (pendingSize == sizeof pending) SendPending();
+    const std::size_t room = sizeof pending - pendingSize;
+    const std::size_t piece = text.size() < room ? text.size() : room;
+    std::memcpy(pending + pendingSize, text.data(), piece);
+    pendingSize += piece;
+    text.remove_prefix(piece);
+  }
 }
 
 void TerminalMoveCursor(int column, int line) {
-  std::fprintf(stdout, "\x1b[%d;%dH", line, column);
+  char sequence[32];
+  const int length = std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", line, column);
+  if (length > 0) TerminalWrite(std::string_view(sequence, static_cast<std::size_t>(length)));
 }
 
 void TerminalSetColours(int attribute) {
@@ -231,5 +257,5 @@ void TerminalLeaveAlternateScreen() {
 }
 
 void TerminalFlush() {
-  std::fflush(stdout);
+  SendPending();
 }

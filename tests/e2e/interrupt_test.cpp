@@ -40,6 +40,16 @@ std::vector<std::string> MadeByTheRun(const TempFolder& folder) {
   return made;
 }
 
+// Whether the process has ended: it is gone, or a zombie its parent has not
+// waited for yet.
+bool Ended(int pid) {
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  if (!PathExists(stat)) return true;
+  const std::string fields = ReadFile(stat);
+  const std::size_t name = fields.rfind(')');
+  return name != std::string::npos && fields.compare(name, 3, ") Z") == 0;
+}
+
 // Whether the text is shown in the pane or was written to the file (none
 // when empty).
 bool Shown(const TerminalPane& pane, const std::string& file, const std::string& text) {
@@ -153,6 +163,40 @@ TEST_P(TerminationInTerminal, DuringTheRunRemovesTheWorksheetAndShowsTheCursor) 
   EXPECT_EQ(WaitForExitCode(folder.path()), 128 + signalNumber);
   EXPECT_EQ(MadeByTheRun(folder), std::vector<std::string>{});
   ExpectTerminalRestored(pane, folder.path());
+}
+
+// The terminal takes no more output (Ctrl-S stops it), so the run blocks in
+// a write of its screen; the signal still ends it, the worksheet removed,
+// and what the end would write to the terminal is given up.
+TEST_P(TerminationInTerminal, WhileTheTerminalTakesNoOutputStillEndsTheRun) {
+  const int signalNumber = GetParam();
+  WriteLongRun(folder);
+  TerminalPane pane(folder.path(),
+                    ProgramScript("", "sh -c 'echo $$ > pid.txt; exec \"$0\" in.txt lay.txt' "));
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.WaitFor([&] { return PathExists(folder / "pid.txt"); }));
+  ASSERT_TRUE(pane.WaitFor([&] { return Shown(pane, "", "Invalid number in field"); }));
+  const int pid = std::atoi(ReadFile(folder / "pid.txt").c_str());
+  ASSERT_GT(pid, 0);
+  pane.SendKeys("C-s");
+  // Stopped output no longer changes the pane; by then the run waits in a
+  // write.
+  std::vector<std::string> before;
+  std::vector<std::string> now = pane.Lines();
+  do {
+    before = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    now = pane.Lines();
+  } while (now != before);
+  ASSERT_FALSE(PathExists(folder / "rc.txt")) << "the run ended before the signal";
+  ASSERT_FALSE(MadeByTheRun(folder).empty()) << "the worksheet is being written";
+  ASSERT_EQ(kill(pid, signalNumber), 0);
+  // The shell waits to tell of the signal on the stopped terminal; the run
+  // itself has ended once it is gone or a zombie.
+  EXPECT_TRUE(pane.WaitFor([&] { return Ended(pid); }, 20));
+  EXPECT_EQ(MadeByTheRun(folder), std::vector<std::string>{});
+  pane.SendKeys("C-q");
+  EXPECT_EQ(WaitForExitCode(folder.path()), 128 + signalNumber);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationInTerminal, ::testing::Values(SIGTERM, SIGHUP),
