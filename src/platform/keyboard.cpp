@@ -116,6 +116,21 @@ bool InputWaiting() {
   return poll(&wait, 1, 0) > 0 && (wait.revents & POLLIN);
 }
 
+// The byte the look at the input found, read without waiting: kNoKey when
+// it was taken back meanwhile (a Ctrl-C empties the queue) or the input
+// ended. Outside the keyboard mode a read would wait, so there it is the
+// next key, as ReadInputKey gives it.
+int TakeWaitingByte() {
+  if (!KeyboardReadsReturnAtOnce()) return ReadInputKey();
+  for (;;) {
+    unsigned char byte;
+    const ssize_t got = read(STDIN_FILENO, &byte, 1);
+    if (got == 1) return byte;
+    if (got < 0 && errno == EINTR) continue;
+    return kNoKey;
+  }
+}
+
 }  // namespace
 
 bool KeyWaiting() {
@@ -127,10 +142,11 @@ bool KeyWaiting() {
   // then drop and wait behind.
   while (InputWaiting()) {
     if (lineEndDrop == LineEndDrop::kNone) return true;
-    int key = ReadInputKey();
+    int key = TakeWaitingByte();
+    if (key == kNoKey) return false;
     if (!IsLineEndToDrop(key)) {
       heldKey = key;
-      return key != kNoKey;
+      return true;
     }
   }
   return false;
