@@ -28,5 +28,5 @@ void FailCellMemory(Wk1Output&) {
 }
 
 void FailCellMemory(CellBuffer& cells) {
-  cells.outOfMemory = true;
+  if (cells.memoryFaultAt == CellBuffer::kNoFault) cells.memoryFaultAt = cells.used;
 }

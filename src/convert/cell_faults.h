@@ -24,6 +24,7 @@
 
 // No memory for a cell: with messages on, the status word "Error - Memory"
 // and "\nMemory allocation error"; then the end of the run with 253. In a
-// cell buffer: noted.
+// cell buffer: noted, with the bytes of the cells before it; what is
+// converted after it in the same line counts for nothing.
 [[noreturn, gnu::cold, gnu::noinline]] void FailCellMemory(Wk1Output& out);
 [[gnu::cold, gnu::noinline]] void FailCellMemory(CellBuffer& cells);

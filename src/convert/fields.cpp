@@ -37,15 +37,6 @@ inline void ConvertField(Cells& out, const FieldPlan& plan, const FieldStep& ste
   }
 }
 
-// Whether the walk of a line must end after a field: in a cell buffer, a
-// field that found no memory. In the stream that has ended the run already.
-inline bool WalkEnds(const Wk1Output&) {
-  return false;
-}
-inline bool WalkEnds(const CellBuffer& cells) {
-  return cells.outOfMemory;
-}
-
 template <typename Cells>
 [[gnu::flatten]] void ConvertLineTo(Cells& out, const FieldPlan& plan, const char* line, std::size_t length,
                                     std::int16_t row) {
@@ -55,8 +46,6 @@ template <typename Cells>
     for (; step < end; ++step) {
       ConvertField(out, plan, *step,
                    std::string_view(line + step->start, static_cast<std::size_t>(step->width)), row);
-      if (WalkEnds(out)) [[unlikely]]
-        return;
     }
     return;
   }
@@ -67,8 +56,6 @@ template <typename Cells>
     const auto width = static_cast<std::size_t>(step->width);
     ConvertField(out, plan, *step, std::string_view(line + step->start, width < available ? width : available),
                  row);
-    if (WalkEnds(out)) [[unlikely]]
-      return;
   }
 }
 

@@ -50,7 +50,6 @@ std::size_t MostLineBytes(const FieldPlan& plan);
 // `row` of the worksheet stream or of a block's cell buffer (Wk1Output or
 // CellBuffer). A field is reached when every field before it lies wholly
 // within the line; the first one that does not is still given the part of
-// it that does (possibly nothing), and the walk ends there. In a cell buffer
-// the walk also ends at a field that found no memory (noted in the buffer).
+// it that does (possibly nothing), and the walk ends there.
 void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row);
 void ConvertLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row);

@@ -133,8 +133,8 @@ struct BlockPool {
 // memory ends it (noted in the cells).
 void ConvertBlock(LineBlock& block) {
   block.cells.used = 0;
-  block.cells.outOfMemory = false;
-  for (int i = 0; i < block.lineCount && !block.cells.outOfMemory; ++i) {
+  block.cells.memoryFaultAt = CellBuffer::kNoFault;
+  for (int i = 0; i < block.lineCount && block.cells.memoryFaultAt == CellBuffer::kNoFault; ++i) {
     ConvertLine(block.cells, plan, block.text + static_cast<std::size_t>(i) * block.stride,
                 static_cast<std::size_t>(block.lengths[i]), static_cast<std::int16_t>(block.firstRow + i));
   }
@@ -292,8 +292,10 @@ void ConvertInBlocks(Wk1Output& out, BlockPool& pool, const FieldSpec* fields,
       }
     }
     if (block.opensWorksheet) next(out, fields, totals);
-    PutBytes(out, block.cells.bytes, block.cells.used);
-    if (block.cells.outOfMemory) FailMemory();
+    // The cells up to a field that found no memory go out, as one line at a
+    // time writes them before it meets that field.
+    PutBytes(out, block.cells.bytes, std::min(block.cells.used, block.cells.memoryFaultAt));
+    if (block.cells.memoryFaultAt != CellBuffer::kNoFault) FailMemory();
     if (block.fault != 0) FailLine(block.fault, inputName);
     ++written;
   }

@@ -47,11 +47,10 @@ inline void StoreLittleEndian(Octet* at, std::uint64_t value) {
 // little-endian word.
 inline void EncodeCellHead(Octet* at, std::uint16_t opcode, std::uint16_t length, std::uint8_t format,
                            CellAddress cell) {
-  const auto column = static_cast<std::uint16_t>(cell.column);
-  const auto row = static_cast<std::uint16_t>(cell.row);
   StoreLittleEndian(at, std::uint64_t{opcode} | std::uint64_t{length} << 16 | std::uint64_t{format} << 32 |
-                            std::uint64_t{column} << 40 | std::uint64_t{row & 0xFFu} << 56);
-  at[8] = static_cast<Octet>(row >> 8);
+                            std::uint64_t{static_cast<std::uint16_t>(cell.column)} << 40 |
+                            std::uint64_t{static_cast<std::uint8_t>(cell.row)} << 56);
+  at[8] = static_cast<Octet>(static_cast<std::uint16_t>(cell.row) >> 8);
 }
 
 // LABEL before its text: the frame, format byte 0xFF, the address and the

@@ -96,12 +96,14 @@ inline Octet* RecordRoom(Wk1Output& out, std::size_t size) {
 // lines converted on a worker thread), to be written out in their place
 // later. It never fills: its owner gives it room for what it is to hold
 // and checks that where it decides what goes in. Nothing written to it can
-// fail; running out of memory while converting into it is only noted.
+// fail; running out of memory while converting into it is only noted, with
+// the cells that came before.
 struct CellBuffer {
+  static constexpr std::size_t kNoFault = static_cast<std::size_t>(-1);
   Octet* bytes = nullptr;
   std::size_t used = 0;
   std::size_t capacity = 0;
-  bool outOfMemory = false;  // a cell could not be converted for want of memory
+  std::size_t memoryFaultAt = kNoFault;  // the bytes used when a cell first found no memory
 };
 
 // Closes the worksheet and removes what was written of it, and of every

@@ -130,7 +130,7 @@ void FailNumberMemory(Wk1Output&) {
 }
 
 void FailNumberMemory(CellBuffer& cells) {
-  cells.outOfMemory = true;
+  if (cells.memoryFaultAt == CellBuffer::kNoFault) cells.memoryFaultAt = cells.used;
 }
 
 bool IsPlainBlank(std::string_view text) {
@@ -357,13 +357,6 @@ void ConvertField(Cells& out, const FieldSpec& field, std::string_view text, std
   }
 }
 
-bool OutOfMemory(const Wk1Output&) {
-  return false;
-}
-bool OutOfMemory(const CellBuffer& cells) {
-  return cells.outOfMemory;
-}
-
 // Cuts the line into its fields. A field is reached when every field before
 // it lies wholly within the line; the first one that does not is still given
 // the part of it that does (possibly nothing), and the walk ends there.
@@ -378,7 +371,6 @@ void ConvertFields(Cells& out, const char* line, std::size_t length, const Field
       std::size_t available = length - start;
       ConvertField(out, field, std::string_view(line + start, width < available ? width : available),
                    row);
-      if (OutOfMemory(out)) return;
     }
     if (start + width > length) return;
     start += width;
