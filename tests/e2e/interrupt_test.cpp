@@ -121,34 +121,46 @@ void WriteLongRun(const TempFolder& folder) {
   WriteFile(folder / "in.txt", input);
 }
 
+// The pane still shows what the program wrote last: it has read all of it
+// once it stays the same for a while.
+void WaitUntilThePaneStaysTheSame(const TerminalPane& pane, int milliseconds) {
+  std::vector<std::string> before;
+  std::vector<std::string> now = pane.Lines();
+  do {
+    before = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    now = pane.Lines();
+  } while (now != before);
+}
+
 class TerminationInTerminal : public InterruptInTerminal,
-                              public ::testing::WithParamInterface<int> {};
+                              public ::testing::WithParamInterface<int> {
+ protected:
+  // The process id of the long run the pane started, once the conversion
+  // reports invalid numbers (which only the conversion does); 0 when that
+  // does not happen.
+  int LongRunInItsConversion(const TerminalPane& pane) {
+    if (!pane.started() || !pane.WaitFor([&] { return PathExists(folder / "pid.txt"); })) return 0;
+    if (!pane.WaitFor([&] { return Shown(pane, "", "Invalid number in field"); })) return 0;
+    return std::atoi(ReadFile(folder / "pid.txt").c_str());
+  }
+
+  const std::string script = ProgramScript("", "sh -c 'echo $$ > pid.txt; exec \"$0\" in.txt lay.txt' ");
+};
 
 // The signal comes while the run has the cursor hidden: the run is stopped
 // at moments until the pane shows it so, then signalled and let go on.
 TEST_P(TerminationInTerminal, DuringTheRunRemovesTheWorksheetAndShowsTheCursor) {
   const int signalNumber = GetParam();
   WriteLongRun(folder);
-  TerminalPane pane(folder.path(),
-                    ProgramScript("", "sh -c 'echo $$ > pid.txt; exec \"$0\" in.txt lay.txt' "));
-  ASSERT_TRUE(pane.started());
-  ASSERT_TRUE(pane.WaitFor([&] { return PathExists(folder / "pid.txt"); }));
-  // Invalid numbers are reported by the conversion only.
-  ASSERT_TRUE(pane.WaitFor([&] { return Shown(pane, "", "Invalid number in field"); }));
-  const int pid = std::atoi(ReadFile(folder / "pid.txt").c_str());
+  TerminalPane pane(folder.path(), script);
+  const int pid = LongRunInItsConversion(pane);
   ASSERT_GT(pid, 0);
 
   bool hidden = false;
   for (int attempt = 0; attempt < 100 && !hidden; ++attempt) {
     ASSERT_EQ(kill(pid, SIGSTOP), 0);
-    // The pane has read all the stopped program wrote once it stays the same.
-    std::vector<std::string> before;
-    std::vector<std::string> now = pane.Lines();
-    do {
-      before = now;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      now = pane.Lines();
-    } while (now != before);
+    WaitUntilThePaneStaysTheSame(pane, 100);
     hidden = pane.Display("#{cursor_flag}") == "0";
     if (!hidden) {
       ASSERT_EQ(kill(pid, SIGCONT), 0);
@@ -171,23 +183,13 @@ TEST_P(TerminationInTerminal, DuringTheRunRemovesTheWorksheetAndShowsTheCursor) 
 TEST_P(TerminationInTerminal, WhileTheTerminalTakesNoOutputStillEndsTheRun) {
   const int signalNumber = GetParam();
   WriteLongRun(folder);
-  TerminalPane pane(folder.path(),
-                    ProgramScript("", "sh -c 'echo $$ > pid.txt; exec \"$0\" in.txt lay.txt' "));
-  ASSERT_TRUE(pane.started());
-  ASSERT_TRUE(pane.WaitFor([&] { return PathExists(folder / "pid.txt"); }));
-  ASSERT_TRUE(pane.WaitFor([&] { return Shown(pane, "", "Invalid number in field"); }));
-  const int pid = std::atoi(ReadFile(folder / "pid.txt").c_str());
+  TerminalPane pane(folder.path(), script);
+  const int pid = LongRunInItsConversion(pane);
   ASSERT_GT(pid, 0);
   pane.SendKeys("C-s");
   // Stopped output no longer changes the pane; by then the run waits in a
   // write.
-  std::vector<std::string> before;
-  std::vector<std::string> now = pane.Lines();
-  do {
-    before = now;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    now = pane.Lines();
-  } while (now != before);
+  WaitUntilThePaneStaysTheSame(pane, 300);
   ASSERT_FALSE(PathExists(folder / "rc.txt")) << "the run ended before the signal";
   ASSERT_FALSE(MadeByTheRun(folder).empty()) << "the worksheet is being written";
   ASSERT_EQ(kill(pid, signalNumber), 0);

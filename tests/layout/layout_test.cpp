@@ -73,24 +73,23 @@ TEST(LayoutFile, DirectoryCannotBeOpened) {
   EXPECT_EQ(outcome.output, "\nError opening layout file " + folder.path() + "\n");
 }
 
-TEST(LayoutFile, NoMemoryForTheArray) {
+// The layout array is the first allocation of the reader, the mark table of
+// the columns the second; each has its own message.
+TEST(LayoutFile, NoMemoryForTheArrayOrTheMarkTable) {
   TempFolder folder;
   WriteFile(folder / "lay.txt", "a,5,L\n");
-  FailAllocationNumber(1);
-  CallOutcome outcome = ReadLayoutReporting(folder / "lay.txt");
-  FailAllocationNumber(0);
-  EXPECT_EQ(outcome.errorlevel, 253);
-  EXPECT_EQ(outcome.output, "\nMemory allocation failed \n");
-}
-
-TEST(LayoutFile, NoMemoryForTheMarkTable) {
-  TempFolder folder;
-  WriteFile(folder / "lay.txt", "a,5,L\n");
-  FailAllocationNumber(2);
-  CallOutcome outcome = ReadLayoutReporting(folder / "lay.txt");
-  FailAllocationNumber(0);
-  EXPECT_EQ(outcome.errorlevel, 253);
-  EXPECT_EQ(outcome.output, "\nMemory allocation error \n");
+  const struct {
+    long allocation;
+    const char* output;
+  } cases[] = {{1, "\nMemory allocation failed \n"}, {2, "\nMemory allocation error \n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("allocation " + std::to_string(c.allocation));
+    FailAllocationNumber(c.allocation);
+    CallOutcome outcome = ReadLayoutReporting(folder / "lay.txt");
+    FailAllocationNumber(0);
+    EXPECT_EQ(outcome.errorlevel, 253);
+    EXPECT_EQ(outcome.output, c.output);
+  }
 }
 
 TEST(LayoutFile, SilentWhenMessagesAreOff) {
