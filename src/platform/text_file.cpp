@@ -27,6 +27,19 @@ ssize_t ReadFile(int descriptor, void* into, std::size_t size) {
 // file or when the read fails; either way nothing more is read.
 bool Refill(TextFile& file) {
   if (file.atEnd) return false;
+  if (file.text) {
+    std::size_t size = file.textSize - file.textRead;
+    if (size > sizeof file.buffer) size = sizeof file.buffer;
+    if (size == 0) {
+      file.atEnd = true;
+      return false;
+    }
+    std::memcpy(file.buffer, file.text + file.textRead, size);
+    file.textRead += size;
+    file.start = 0;
+    file.end = size;
+    return true;
+  }
   for (;;) {
     ssize_t got = ReadFile(file.descriptor, file.buffer, sizeof file.buffer);
     if (got > 0) {
@@ -56,10 +69,21 @@ bool OpenTextFile(TextFile& file, const std::string& name) {
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   file.descriptor = fd;
+  file.text = nullptr;
   file.atEnd = false;
   file.failed = false;
   file.start = file.end = 0;
   return true;
+}
+
+void OpenTextInMemory(TextFile& file, std::string_view text) {
+  file.descriptor = -1;
+  file.text = reinterpret_cast<const unsigned char*>(text.data());
+  file.textSize = text.size();
+  file.textRead = 0;
+  file.atEnd = false;
+  file.failed = false;
+  file.start = file.end = 0;
 }
 
 std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit) {
@@ -102,7 +126,11 @@ std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit) {
 }
 
 bool RewindTextFile(TextFile& file) {
-  if (lseek(file.descriptor, 0, SEEK_SET) != 0) return false;
+  if (file.text) {
+    file.textRead = 0;
+  } else if (lseek(file.descriptor, 0, SEEK_SET) != 0) {
+    return false;
+  }
   file.atEnd = false;
   file.failed = false;
   file.start = file.end = 0;
@@ -110,6 +138,10 @@ bool RewindTextFile(TextFile& file) {
 }
 
 bool TextFileLength(TextFile& file, std::int64_t& length) {
+  if (file.text) {
+    length = static_cast<std::int64_t>(file.textSize);
+    return true;
+  }
   struct stat info;
   if (fstat(file.descriptor, &info) != 0) return false;
   length = static_cast<std::int64_t>(info.st_size);
@@ -119,6 +151,7 @@ bool TextFileLength(TextFile& file, std::int64_t& length) {
 void CloseTextFile(TextFile& file) {
   if (file.descriptor >= 0) close(file.descriptor);
   file.descriptor = -1;
+  file.text = nullptr;
 }
 
 void FailTextReadNumber(long failingRead, std::size_t size) {

@@ -6,11 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct TextFile {
   int descriptor = -1;
-  bool atEnd = false;   // end of file, a Ctrl-Z or a read failure was met
-  bool failed = false;  // a read failed (the reading stopped there)
+  const unsigned char* text = nullptr;  // text read from memory (OpenTextInMemory), else null
+  std::size_t textSize = 0;
+  std::size_t textRead = 0;  // how much of the text went into the buffer
+  bool atEnd = false;        // end of file, a Ctrl-Z or a read failure was met
+  bool failed = false;       // a read failed (the reading stopped there)
   std::size_t start = 0;
   std::size_t end = 0;
   unsigned char buffer[1 << 16];
@@ -19,6 +23,10 @@ struct TextFile {
 // Opens an ordinary file for reading. A directory, a FIFO or a device is
 // refused, as is a file that cannot be read.
 bool OpenTextFile(TextFile& file, const std::string& name);
+
+// Opens text held in memory, which must stay in place until the file is
+// closed, to be read as a file's text is read.
+void OpenTextInMemory(TextFile& file, std::string_view text);
 
 // Reads characters up to and including the next line feed, but never more
 // than `limit`, into `into`, which has room for `limit` + 1 characters; the

@@ -9,12 +9,9 @@
 
 namespace {
 
-// Reads the whole file with the limit and returns the pieces as read.
-std::vector<std::string> ReadPieces(const std::string& contents, std::size_t limit) {
-  TempFolder folder;
-  WriteFile(folder / "in.txt", contents);
-  static TextFile file;
-  EXPECT_TRUE(OpenTextFile(file, folder / "in.txt"));
+// Reads the open file to its end with the limit and closes it; returns the
+// pieces as read.
+std::vector<std::string> ReadAllPieces(TextFile& file, std::size_t limit) {
   std::vector<std::string> pieces;
   std::vector<char> buffer(limit + 1, 'x');
   while (std::size_t count = ReadTextLine(file, buffer.data(), limit)) {
@@ -23,6 +20,22 @@ std::vector<std::string> ReadPieces(const std::string& contents, std::size_t lim
   }
   CloseTextFile(file);
   return pieces;
+}
+
+// Reads the whole file with the limit and returns the pieces as read.
+std::vector<std::string> ReadPieces(const std::string& contents, std::size_t limit) {
+  TempFolder folder;
+  WriteFile(folder / "in.txt", contents);
+  static TextFile file;
+  EXPECT_TRUE(OpenTextFile(file, folder / "in.txt"));
+  return ReadAllPieces(file, limit);
+}
+
+// The same contents held in memory.
+std::vector<std::string> ReadPiecesInMemory(const std::string& contents, std::size_t limit) {
+  static TextFile file;
+  OpenTextInMemory(file, contents);
+  return ReadAllPieces(file, limit);
 }
 
 struct ReadCase {
@@ -37,6 +50,11 @@ class TextFileReading : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(TextFileReading, GivesThePiecesOfTextMode) {
   const ReadCase& c = GetParam();
   EXPECT_EQ(ReadPieces(c.contents, c.limit), c.pieces);
+}
+
+TEST_P(TextFileReading, GivesTheSamePiecesFromTextInMemory) {
+  const ReadCase& c = GetParam();
+  EXPECT_EQ(ReadPiecesInMemory(c.contents, c.limit), c.pieces);
 }
 
 // clang-format off
@@ -62,9 +80,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TextFile, ReadsAcrossItsBufferBoundary) {
   std::string contents;
   for (int i = 0; i < 30000; ++i) contents += "line\r\n";
-  std::vector<std::string> pieces = ReadPieces(contents, 10);
-  ASSERT_EQ(pieces.size(), 30000u);
-  for (const auto& piece : pieces) ASSERT_EQ(piece, "line\n");
+  for (auto read : {ReadPieces, ReadPiecesInMemory}) {
+    std::vector<std::string> pieces = read(contents, 10);
+    ASSERT_EQ(pieces.size(), 30000u);
+    for (const auto& piece : pieces) ASSERT_EQ(piece, "line\n");
+  }
+}
+
+TEST(TextFile, TextInMemoryRewindsAndMeasures) {
+  const std::string contents =
+      "one\r\ntwo\x1A"
+      "junk";
+  static TextFile file;
+  OpenTextInMemory(file, contents);
+  std::int64_t length = 0;
+  ASSERT_TRUE(TextFileLength(file, length));
+  EXPECT_EQ(length, 13);
+  char buffer[16];
+  while (ReadTextLine(file, buffer, 15) > 0) {
+  }
+  ASSERT_TRUE(RewindTextFile(file));
+  ASSERT_EQ(ReadTextLine(file, buffer, 15), 4u);
+  EXPECT_STREQ(buffer, "one\n");
+  CloseTextFile(file);
 }
 
 TEST(TextFile, RewindsAndMeasures) {
