@@ -292,11 +292,12 @@ void ParseLayoutLine(char* record, FieldSpec& field, long recordNumber) {
   }
 }
 
-FieldSpec* ReadLayout(const std::string& layoutName, FileTotals& totals) {
-  autoColumn = 0;
-  TextFile& file = layoutFile;
-  if (!OpenTextFile(file, layoutName)) Refuse("Error opening layout file", layoutName, kExitFileFault);
+namespace {
 
+// Reads and checks the layout of the open file, as ReadLayout describes;
+// `layoutName` names it in the messages.
+FieldSpec* ReadOpenLayout(TextFile& file, const std::string& layoutName, FileTotals& totals) {
+  autoColumn = 0;
   char record[kRecordLimit + 1];
   long fieldCount = 0;
   // A signal is acted on between two lines, also in a huge layout.
@@ -377,6 +378,18 @@ FieldSpec* ReadLayout(const std::string& layoutName, FileTotals& totals) {
   totals.fieldCount = static_cast<std::int16_t>(fieldCount);
   totals.includedCount = static_cast<std::int16_t>(includedCount);
   return fields;
+}
+
+}  // namespace
+
+FieldSpec* ReadLayout(const std::string& layoutName, FileTotals& totals) {
+  if (!OpenTextFile(layoutFile, layoutName)) Refuse("Error opening layout file", layoutName, kExitFileFault);
+  return ReadOpenLayout(layoutFile, layoutName, totals);
+}
+
+FieldSpec* ReadLayoutFromText(std::string_view text, FileTotals& totals) {
+  OpenTextInMemory(layoutFile, text);
+  return ReadOpenLayout(layoutFile, "", totals);
 }
 
 void ReleaseLayout(FieldSpec* fields) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Where the digits of a date lie within the field's text.
 struct DateLayout {
@@ -42,6 +43,10 @@ struct FieldSpec {
 // when the whole file is valid; a fault is reported and ends the run (252
 // layout, 253 memory, 254 file) with a RunFault.
 FieldSpec* ReadLayout(const std::string& layoutName, FileTotals& totals);
+
+// Reads and validates a layout held in memory exactly as ReadLayout reads
+// the same text from a file, with the same results, reports and errorlevels.
+FieldSpec* ReadLayoutFromText(std::string_view text, FileTotals& totals);
 
 // Turns the text of one record (its line end removed; the tokenising writes
 // terminators into it) into `field`. A fault is reported and ends the run

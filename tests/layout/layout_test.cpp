@@ -28,12 +28,40 @@ CallOutcome ReadLayoutReporting(const std::string& path) {
   });
 }
 
+// The same for the layout's text, read from memory.
+CallOutcome ReadLayoutTextReporting(const std::string& text) {
+  options.verbose = 1;
+  return CallCapturingOutput([&] {
+    FileTotals totals;
+    ReleaseLayout(ReadLayoutFromText(text, totals));
+  });
+}
+
 // The fields of one layout file, read in-process.
 struct ReadResult {
   std::vector<FieldSpec> fields;
   FileTotals totals;
 };
 
+std::string Describe(const DateLayout& d);
+std::string Describe(const TimeLayout& t);
+
+// A field as text, everything the reader fills in.
+std::string Describe(const FieldSpec& f) {
+  return std::string(f.label) + "," + std::to_string(f.length) + "," + f.descriptor + "," +
+         std::to_string(f.include) + "," + std::to_string(f.column) + " " + Describe(f.date) + " " +
+         Describe(f.time);
+}
+
+std::string Describe(const ReadResult& result) {
+  std::string text = std::to_string(result.totals.recordLength) + " " + std::to_string(result.totals.fieldCount) +
+                     " " + std::to_string(result.totals.includedCount) + "\n";
+  for (const FieldSpec& field : result.fields) text += Describe(field) + "\n";
+  return text;
+}
+
+// Reads the layout from a file, and the same text from memory, which must
+// give the same fields and totals.
 ReadResult ReadLayoutText(const std::string& text) {
   TempFolder folder;
   WriteFile(folder / "lay.txt", text);
@@ -41,18 +69,26 @@ ReadResult ReadLayoutText(const std::string& text) {
   FieldSpec* fields = ReadLayout(folder / "lay.txt", result.totals);
   result.fields.assign(fields, fields + result.totals.fieldCount);
   ReleaseLayout(fields);
+
+  ReadResult fromMemory;
+  fields = ReadLayoutFromText(text, fromMemory.totals);
+  fromMemory.fields.assign(fields, fields + fromMemory.totals.fieldCount);
+  ReleaseLayout(fields);
+  EXPECT_EQ(Describe(fromMemory), Describe(result)) << "the text read from memory";
   return result;
 }
 
 class LayoutFaultTest : public ::testing::TestWithParam<LayoutFault> {};
 
+// From a file and from the same text in memory alike.
 TEST_P(LayoutFaultTest, IsReportedWithItsErrorlevel) {
   const LayoutFault& fault = GetParam();
   TempFolder folder;
   WriteFile(folder / "lay.txt", fault.layout);
-  CallOutcome outcome = ReadLayoutReporting(folder / "lay.txt");
-  EXPECT_EQ(outcome.errorlevel, fault.exitCode);
-  EXPECT_EQ(outcome.output, fault.output);
+  for (const CallOutcome& outcome : {ReadLayoutReporting(folder / "lay.txt"), ReadLayoutTextReporting(fault.layout)}) {
+    EXPECT_EQ(outcome.errorlevel, fault.exitCode);
+    EXPECT_EQ(outcome.output, fault.output);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LayoutFaultTest, ::testing::ValuesIn(LayoutFaults()),
