@@ -18,15 +18,10 @@ namespace {
 // line is cut after this many characters and its rest is the next record.
 constexpr std::size_t kRecordLimit = 249;
 
-// The widest input record a layout may describe.
-constexpr long kMaxRecordLength = 32000;
-
 // Every valid record is at least one character wide, so a layout of more
 // records than this always fails; records beyond it share the last entry.
 constexpr long kMaxKeptRecords = kMaxRecordLength + 1;
 
-constexpr long kMaxFieldLength = 240;
-constexpr long kMaxDecimals = 15;
 constexpr std::size_t kTextLimit = sizeof(FieldSpec::label) - 1;
 
 const char* const kLineHeader = "File layout syntax error\n";

@@ -8,6 +8,12 @@
 #include <string>
 #include <string_view>
 
+// The widest field, and the widest input record, that a layout may describe,
+// and the most implied decimals of a number.
+inline constexpr long kMaxFieldLength = 240;
+inline constexpr long kMaxRecordLength = 32000;
+inline constexpr long kMaxDecimals = 15;
+
 // Where the digits of a date lie within the field's text.
 struct DateLayout {
   std::int16_t kind = 0;           // 0 day, month and year; 1 day and month; 2 month and year
