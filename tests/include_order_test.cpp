@@ -17,7 +17,7 @@
 namespace {
 
 // The folders of src/, lowest first.
-constexpr std::string_view kOrder[] = {"platform", "run", "layout", "wk1", "console", "convert", "driver"};
+constexpr std::string_view kOrder[] = {"platform", "run", "layout", "wk1", "console", "convert", "driver", "dictionary"};
 
 // The place of a folder in the order; -1 when it has none.
 int Rank(std::string_view folder) {
