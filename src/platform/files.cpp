@@ -92,6 +92,10 @@ bool WriteOutputFile(OutputFile& file, const void* data, std::size_t size) {
   return true;
 }
 
+OutputFile StandardOutputFile() {
+  return OutputFile{STDOUT_FILENO};
+}
+
 bool CloseOutputFile(OutputFile& file) {
   if (file.descriptor < 0) return true;
   int result = close(file.descriptor);

@@ -21,6 +21,10 @@ bool WriteOutputFile(OutputFile& file, const void* data, std::size_t size);
 // Closes the file. False when the close reports a failure.
 bool CloseOutputFile(OutputFile& file);
 
+// The standard output of the process, to write to as to a file; it is never
+// closed.
+OutputFile StandardOutputFile();
+
 // A file written beside the one it is to replace and put in its place in one
 // step once it is complete, so that a run that does not complete leaves the
 // earlier file exactly as it was. Several may be open at a time.

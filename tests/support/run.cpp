@@ -19,6 +19,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+RunResult RunKolvertaLayout(const std::vector<std::string>& arguments, const std::string& folder,
+                            const RunSettings& settings) {
+  std::vector<std::string> command = {KOLVERTA_LAYOUT_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunProgram(command, folder, settings);
+}
+
 RunResult RunKolverta(const std::vector<std::string>& arguments, const std::string& folder,
                       const RunSettings& settings) {
   std::vector<std::string> command = {KOLVERTA_BINARY};

@@ -1,6 +1,6 @@
 #pragma once
-// Running the real kolverta binary in a folder of its own, and small file
-// helpers for the tests.
+// Running the real kolverta and kolverta-layout binaries in a folder of
+// their own, and small file helpers for the tests.
 
 #include <string>
 #include <vector>
@@ -46,6 +46,10 @@ bool ReachableByOthers(const std::string& folder);
 // `folder`, standard input and output being pipes.
 RunResult RunKolverta(const std::vector<std::string>& arguments, const std::string& folder,
                       const RunSettings& settings = RunSettings());
+
+// Runs build/kolverta-layout the same way.
+RunResult RunKolvertaLayout(const std::vector<std::string>& arguments, const std::string& folder,
+                            const RunSettings& settings = RunSettings());
 
 // Runs any program the same way: `command` is its path (or a name looked up
 // in PATH) and its arguments.

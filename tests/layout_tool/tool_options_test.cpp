@@ -1,0 +1,86 @@
+// The command line of kolverta-layout, GNU style: long options with = or a
+// separate value and any unambiguous start, short options alone, together
+// or with their value attached, `--`, and the errors a user can make.
+
+#include "layout_tool/tool_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Describe(const ToolOptions& o) {
+  return "dictionary=" + o.dictionary + " from=" + (o.from ? NotationName(*o.from) : "-") + " output=" + o.output +
+         " descriptions=" + std::to_string(o.descriptions) + " line=" + std::to_string(o.line) +
+         " include=" + std::to_string(o.includeFirst) + "-" + std::to_string(o.includeLast) + " record=" + o.record +
+         " help=" + std::to_string(o.help) + " version=" + std::to_string(o.version);
+}
+
+struct OptionsCase {
+  std::vector<std::string> arguments;
+  std::string parsed;  // as Describe gives it; empty when the arguments are refused
+  std::string error;
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* out) {
+  for (const std::string& argument : c.arguments) *out << argument << " ";
+}
+
+class ToolCommandLine : public ::testing::TestWithParam<OptionsCase> {};
+
+TEST_P(ToolCommandLine, IsReadAsGnuToolsReadTheirs) {
+  const OptionsCase& c = GetParam();
+  ToolOptions options;
+  std::string error;
+  const bool parsed = ParseToolOptions(c.arguments, options, error);
+  if (c.parsed.empty()) {
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(error, c.error);
+  } else {
+    EXPECT_TRUE(parsed) << error;
+    EXPECT_EQ(Describe(options), c.parsed);
+  }
+}
+
+const std::string kDefaults = " output= descriptions=0 line=1 include=0-0 record= help=0 version=0";
+
+// clang-format off
+const OptionsCase kCases[] = {
+    {{"d.sas"}, "dictionary=d.sas from=-" + kDefaults, ""},
+    {{"--from=spss", "d.txt"}, "dictionary=d.txt from=spss" + kDefaults, ""},
+    {{"--fr", "STATA", "d.txt"}, "dictionary=d.txt from=stata" + kDefaults, ""},
+    {{"-fcobol", "d.txt"}, "dictionary=d.txt from=cobol" + kDefaults, ""},
+    {{"d.sas", "-o", "out.lay", "--labels=descriptions", "--line=2", "--include=3-300", "--record=R"},
+     "dictionary=d.sas from=- output=out.lay descriptions=1 line=2 include=3-300 record=R help=0 version=0", ""},
+    {{"-oout.lay", "-n", "3", "-i5", "d"}, "dictionary=d from=- output=out.lay descriptions=0 line=3 include=5-5 record= help=0 version=0", ""},
+    {{"--include=7-", "d"}, "dictionary=d from=- output= descriptions=0 line=1 include=7-1000000 record= help=0 version=0", ""},
+    {{"--include=-7", "d"}, "dictionary=d from=- output= descriptions=0 line=1 include=1-7 record= help=0 version=0", ""},
+    {{"--", "-odd name"}, "dictionary=-odd name from=-" + kDefaults, ""},
+    {{"-"}, "dictionary=- from=-" + kDefaults, ""},
+    {{"--help"}, "dictionary= from=- output= descriptions=0 line=1 include=0-0 record= help=1 version=0", ""},
+    {{"-hV"}, "dictionary= from=- output= descriptions=0 line=1 include=0-0 record= help=1 version=1", ""},
+    {{"--vers"}, "dictionary= from=- output= descriptions=0 line=1 include=0-0 record= help=0 version=1", ""},
+    {{}, "", "missing dictionary operand"},
+    {{"a", "b"}, "", "extra operand 'b'"},
+    {{"--from=fortran", "d"}, "", "'fortran' is no notation: give sas, spss, stata or cobol"},
+    {{"--frobnicate", "d"}, "", "unrecognized option '--frobnicate'"},
+    {{"--l=2", "d"}, "", "option '--l' is ambiguous"},
+    {{"--help=yes"}, "", "option '--help' doesn't allow an argument"},
+    {{"d", "--output"}, "", "option '--output' requires an argument"},
+    {{"d", "-o"}, "", "option requires an argument -- 'o'"},
+    {{"-x", "d"}, "", "invalid option -- 'x'"},
+    {{"--labels=titles", "d"}, "", "--labels takes names or descriptions, not 'titles'"},
+    {{"--line=0", "d"}, "", "--line takes a line number from 1, not '0'"},
+    {{"--line=2x", "d"}, "", "--line takes a line number from 1, not '2x'"},
+    {{"--include=9-3", "d"}, "", "--include takes FIRST-LAST (field numbers from 1), not '9-3'"},
+    {{"--include=-", "d"}, "", "--include takes FIRST-LAST (field numbers from 1), not '-'"},
+    {{"--include=1-99999999", "d"}, "", "--include takes FIRST-LAST (field numbers from 1), not '1-99999999'"},
+    {{"-o", "", "d"}, "", "the output file name is empty"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Table, ToolCommandLine, ::testing::ValuesIn(kCases));
+
+}  // namespace
