@@ -10,17 +10,13 @@
 
 namespace {
 
-// The code of one line: the part a COBOL compiler reads, comments left out.
-struct CodeLine {
-  std::string_view text;
-  long line = 0;
-};
-
 // Whether the copybook is written in free format: a line has a level number
 // and a name within the first six columns, where the fixed format keeps its
 // sequence numbers.
-bool IsFreeFormat(const std::vector<std::string_view>& lines) {
-  for (std::string_view line : lines) {
+bool IsFreeFormat(std::string_view text) {
+  LineWalk walk{text};
+  std::string_view line;
+  while (NextLine(walk, line)) {
     std::size_t at = 0;
     while (at < line.size() && at < 6 && IsBlank(line[at])) ++at;
     if (at >= 6 || at >= line.size() || !IsDigit(line[at])) continue;
@@ -34,36 +30,29 @@ bool IsFreeFormat(const std::vector<std::string_view>& lines) {
   return false;
 }
 
-// The code of every line. Fixed format: columns 1 to 6 are the sequence
-// area and columns 73 on the identification area, both passed over; an
-// asterisk, a slash or a D in column 7 makes the line a comment, a blank or
-// a hyphen is the indicator of a line of code; any other character in
-// column 7 is taken as code, as lenient compilers do. Free format: the whole
-// line, a line that begins with an asterisk being a comment. In both, *> ends
-// the code of its line.
-std::vector<CodeLine> CodeLines(std::string_view text) {
-  std::vector<std::string_view> lines = SplitLines(text);
-  const bool free = IsFreeFormat(lines);
-  std::vector<CodeLine> code;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string_view line = lines[i];
-    std::string_view part;
-    if (free) {
-      std::string_view trimmed = Trim(line);
-      if (!trimmed.empty() && trimmed[0] == '*') continue;
-      part = line;
-    } else {
-      if (line.size() <= 6) continue;
-      char indicator = line[6];
-      if (indicator == '*' || indicator == '/' || indicator == 'D' || indicator == 'd') continue;
-      std::size_t from = (indicator == ' ' || indicator == '-' || indicator == '\t') ? 7 : 6;
-      part = line.substr(from, from < 72 ? 72 - from : 0);
-    }
-    std::size_t comment = part.find("*>");
-    if (comment != std::string_view::npos) part = part.substr(0, comment);
-    code.push_back(CodeLine{part, static_cast<long>(i) + 1});
+// The code of a line, the part a COBOL compiler reads; false for a line
+// that is a comment. Fixed format: columns 1 to 6 are the sequence area and
+// columns 73 on the identification area, both passed over; an asterisk, a
+// slash or a D in column 7 makes the line a comment, a blank or a hyphen is
+// the indicator of a line of code; any other character in column 7 is taken
+// as code, as lenient compilers do. Free format: the whole line, a line that
+// begins with an asterisk being a comment. In both, *> ends the code of its
+// line.
+bool CodeOfLine(std::string_view line, bool free, std::string_view& code) {
+  if (free) {
+    std::string_view trimmed = Trim(line);
+    if (!trimmed.empty() && trimmed[0] == '*') return false;
+    code = line;
+  } else {
+    if (line.size() <= 6) return false;
+    char indicator = line[6];
+    if (indicator == '*' || indicator == '/' || indicator == 'D' || indicator == 'd') return false;
+    std::size_t from = (indicator == ' ' || indicator == '-' || indicator == '\t') ? 7 : 6;
+    code = line.substr(from, from < 72 ? 72 - from : 0);
   }
-  return code;
+  std::size_t comment = code.find("*>");
+  if (comment != std::string_view::npos) code = code.substr(0, comment);
+  return true;
 }
 
 enum class TokenKind {
@@ -74,13 +63,9 @@ enum class TokenKind {
 
 struct Token {
   TokenKind kind = TokenKind::kWord;
-  std::string text;
+  std::string_view text;  // a part of the copybook's text
   long line = 0;
 };
-
-// No copybook of kMaxDictionaryFields items comes near this many words; a
-// hostile text is refused before its words take much memory.
-constexpr std::size_t kMaxTokens = 20 * kMaxDictionaryFields;
 
 bool IsSeparator(char c) {
   return IsBlank(c) || c == ',' || c == ';';
@@ -89,10 +74,15 @@ bool IsSeparator(char c) {
 // The words, literals and entry ends of the code. A full stop followed by a
 // blank or the end of the line ends an entry; inside a word (a PICTURE
 // string such as 9(8).9(2)) it is a character of the word.
-std::vector<Token> Tokens(const std::vector<CodeLine>& code) {
+std::vector<Token> Tokens(std::string_view text) {
   std::vector<Token> tokens;
-  for (const CodeLine& codeLine : code) {
-    std::string_view line = codeLine.text;
+  const bool free = IsFreeFormat(text);
+  LineWalk walk{text};
+  std::string_view whole;
+  while (NextLine(walk, whole)) {
+    std::string_view line;
+    if (!CodeOfLine(whole, free, line)) continue;
+    const long lineNumber = walk.number;
     std::size_t at = 0;
     while (at < line.size()) {
       char c = line[at];
@@ -100,9 +90,9 @@ std::vector<Token> Tokens(const std::vector<CodeLine>& code) {
         ++at;
         continue;
       }
-      if (tokens.size() > kMaxTokens) FailDictionary(codeLine.line, "more words than any copybook holds");
+      if (tokens.size() > kMaxWords) FailDictionary(lineNumber, "more words than any copybook holds");
       Token token;
-      token.line = codeLine.line;
+      token.line = lineNumber;
       if (c == '\'' || c == '"') {
         token.kind = TokenKind::kLiteral;
         std::size_t close = line.find(c, at + 1);
@@ -110,7 +100,7 @@ std::vector<Token> Tokens(const std::vector<CodeLine>& code) {
         std::size_t end = close == std::string_view::npos ? line.size() : close + 1;
         token.text = line.substr(at, end - at);
         at = end;
-        tokens.push_back(std::move(token));
+        tokens.push_back(token);
         continue;
       }
       std::size_t start = at;
@@ -121,13 +111,13 @@ std::vector<Token> Tokens(const std::vector<CodeLine>& code) {
       bool ends = !word.empty() && word.back() == '.';
       if (ends) word.remove_suffix(1);
       if (!word.empty()) {
-        token.text = std::string(word);
+        token.text = word;
         tokens.push_back(token);
       }
       if (ends) {
         token.kind = TokenKind::kEnd;
         token.text = ".";
-        tokens.push_back(std::move(token));
+        tokens.push_back(token);
       }
     }
   }
@@ -248,7 +238,7 @@ Copybook ReadEntries(const std::vector<Token>& tokens) {
         SkipToEnd(tokens, at);
         continue;
       }
-      FailDictionary(first.line, "'" + first.text + "' where a level number belongs");
+      FailDictionary(first.line, "'" + std::string(first.text) + "' where a level number belongs");
     }
     const int level = static_cast<int>(ReadCount(first.text, 99, first.line, "the level"));
     ++at;
@@ -256,7 +246,7 @@ Copybook ReadEntries(const std::vector<Token>& tokens) {
       SkipToEnd(tokens, at);
       continue;
     }
-    if (level < 1 || (level > 49 && level != 77)) FailDictionary(first.line, "level " + first.text + " is not a level of a data item");
+    if (level < 1 || (level > 49 && level != 77)) FailDictionary(first.line, "level " + std::string(first.text) + " is not a level of a data item");
     Item item;
     item.level = level;
     item.line = first.line;
@@ -369,7 +359,7 @@ Copybook ReadEntries(const std::vector<Token>& tokens) {
         if (const Token* t = next(); t && (SameWord(t->text, "LEFT") || SameWord(t->text, "RIGHT"))) ++at;
       } else if (word == "GLOBAL" || word == "EXTERNAL" || word == "IS") {
       } else {
-        FailDictionary(token.line, item.name + ": '" + token.text + "' is not a clause of a data description");
+        FailDictionary(token.line, item.name + ": '" + std::string(token.text) + "' is not a clause of a data description");
       }
     }
     if (at < tokens.size()) ++at;  // the full stop
@@ -641,8 +631,8 @@ std::string RecordName(const Copybook& book, std::size_t record) {
 }  // namespace
 
 Dictionary ReadCobolCopybook(std::string_view text, const std::string& recordName) {
-  Copybook book = ReadEntries(Tokens(CodeLines(text)));
-  if (book.records.empty()) FailDictionary(static_cast<long>(SplitLines(text).size()), "no data description entry");
+  Copybook book = ReadEntries(Tokens(text));
+  if (book.records.empty()) FailDictionary(CountLines(text), "no data description entry");
   std::size_t chosen = book.records.front();
   if (!recordName.empty()) {
     bool found = false;
@@ -675,21 +665,31 @@ Dictionary ReadCobolCopybook(std::string_view text, const std::string& recordNam
 }
 
 bool LooksLikeCobolCopybook(std::string_view text) {
-  try {
-    bool level = false;
-    bool picture = false;
-    bool entryStart = true;
-    for (const Token& token : Tokens(CodeLines(text))) {
-      if (token.kind == TokenKind::kEnd) {
-        entryStart = true;
-        continue;
-      }
-      if (entryStart && token.kind == TokenKind::kWord && AllDigits(token.text) && token.text.size() <= 2) level = true;
-      if (SameWord(token.text, "PIC") || SameWord(token.text, "PICTURE")) picture = true;
+  // The words of the code, one line at a time, none kept: a level number
+  // that begins an entry, and PIC or PICTURE anywhere.
+  const bool free = IsFreeFormat(text);
+  bool level = false;
+  bool picture = false;
+  bool entryStart = true;
+  LineWalk walk{text};
+  std::string_view whole;
+  while (NextLine(walk, whole)) {
+    std::string_view code;
+    if (!CodeOfLine(whole, free, code)) continue;
+    std::size_t at = 0;
+    while (at < code.size()) {
+      while (at < code.size() && IsSeparator(code[at])) ++at;
+      std::size_t start = at;
+      while (at < code.size() && !IsSeparator(code[at])) ++at;
+      std::string_view word = code.substr(start, at - start);
+      if (word.empty()) continue;
+      const bool ends = word.back() == '.' && (at == code.size() || IsBlank(code[at]));
+      if (ends) word.remove_suffix(1);
+      if (entryStart && AllDigits(word) && word.size() <= 2) level = true;
+      if (SameWord(word, "PIC") || SameWord(word, "PICTURE")) picture = true;
       if (level && picture) return true;
-      entryStart = false;
+      entryStart = ends;
     }
-  } catch (const DictionaryFault&) {
   }
   return false;
 }

@@ -4,6 +4,7 @@
 // the fields with their places and kinds, the declared record length, and
 // what the reader met that a plain translation cannot keep as written.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ struct DictionaryFault {
 // number of lines a case may have.
 inline constexpr long kMaxDictionaryFields = 100000;
 inline constexpr long kMaxColumn = 100000;
+
+// The most words a reader cuts one dictionary (or one SPSS command) into: no
+// real one comes near, and a hostile text is refused before its words take
+// much memory.
+inline constexpr std::size_t kMaxWords = 10 * kMaxDictionaryFields;
 
 // Adds the field, refusing a place beyond the bounds or a dictionary with too
 // many fields.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 struct Statement {
   std::string text;
   long firstLine = 1;
-  std::vector<std::size_t> lineEnds;  // offsets of the line feeds in `text`
+  std::vector<std::uint32_t> lineEnds;  // offsets of the line feeds in `text`
 
   long LineAt(std::size_t offset) const {
     return firstLine + static_cast<long>(std::lower_bound(lineEnds.begin(), lineEnds.end(), offset) - lineEnds.begin());
@@ -48,22 +49,26 @@ bool IsInStreamData(const std::string& word) {
          word == "CARDS4" || word == "LINES4";
 }
 
-// Splits the text into statements: a statement ends at a semicolon outside
-// quotes and comments; /* */ is a comment anywhere, and a statement that
-// begins with * or %* is a comment up to its semicolon. The lines of data
-// after DATALINES or CARDS, up to the line that ends them, are skipped.
-std::vector<Statement> SplitStatements(std::string_view text) {
-  std::vector<Statement> statements;
+// Moves `at` past the end of its line, counting the line.
+void SkipLine(std::string_view text, std::size_t& at, long& line) {
+  while (at < text.size() && text[at] != '\n') ++at;
+  if (at < text.size()) {
+    ++at;
+    ++line;
+  }
+}
+
+// Hands each statement of the text in turn to `visit`, until it returns
+// false: a statement ends at a semicolon outside quotes and comments; /* */
+// is a comment anywhere, and a statement that begins with * or %* is a
+// comment up to its semicolon. The lines of data after DATALINES or CARDS,
+// up to the line that ends them, are skipped. One statement is held at a
+// time, so that the memory taken does not grow with their count.
+template <typename Visit>
+void ForEachStatement(std::string_view text, Visit visit) {
   long line = 1;
   std::size_t at = 0;
   const std::size_t size = text.size();
-  auto skipLine = [&]() {
-    while (at < size && text[at] != '\n') ++at;
-    if (at < size) {
-      ++at;
-      ++line;
-    }
-  };
   while (at < size) {
     // The start of a statement.
     while (at < size && (IsBlank(text[at]) || text[at] == '\n')) {
@@ -90,7 +95,7 @@ std::vector<Statement> SplitStatements(std::string_view text) {
         for (; at < stop; ++at) {
           if (text[at] == '\n') {
             ++line;
-            statement.lineEnds.push_back(statement.text.size());
+            statement.lineEnds.push_back(static_cast<std::uint32_t>(statement.text.size()));
             statement.text += '\n';
           }
         }
@@ -104,7 +109,7 @@ std::vector<Statement> SplitStatements(std::string_view text) {
           char q = text[at++];
           if (q == '\n') {
             ++line;
-            statement.lineEnds.push_back(statement.text.size());
+            statement.lineEnds.push_back(static_cast<std::uint32_t>(statement.text.size()));
           }
           statement.text += q;
           if (q == c) {
@@ -121,26 +126,25 @@ std::vector<Statement> SplitStatements(std::string_view text) {
       } else {
         if (c == '\n') {
           ++line;
-          statement.lineEnds.push_back(statement.text.size());
+          statement.lineEnds.push_back(static_cast<std::uint32_t>(statement.text.size()));
         }
         statement.text += c;
         ++at;
       }
     }
     std::string word = FirstWord(statement);
-    statements.push_back(std::move(statement));
+    if (!visit(statement)) return;
     if (IsInStreamData(word)) {
       const bool four = word.back() == '4';
-      skipLine();
+      SkipLine(text, at, line);
       while (at < size) {
         std::size_t end = text.find('\n', at);
         std::string_view dataLine = text.substr(at, end == std::string_view::npos ? size - at : end - at);
-        skipLine();
+        SkipLine(text, at, line);
         if (four ? dataLine.find(";;;;") != std::string_view::npos : dataLine.find(';') != std::string_view::npos) break;
       }
     }
   }
-  return statements;
 }
 
 // A cursor over the text of one statement.
@@ -703,7 +707,6 @@ void ReadLabels(const Statement& statement, std::map<std::string, std::string>& 
 }  // namespace
 
 Dictionary ReadSasSetup(std::string_view text) {
-  std::vector<Statement> statements = SplitStatements(text);
   Dictionary dictionary;
   dictionary.givesDescriptions = true;
   InputState state{dictionary};
@@ -713,7 +716,7 @@ Dictionary ReadSasSetup(std::string_view text) {
   int step = 0;        // DATA steps begun so far
   bool laterStepNamed = false;
   long lineOption = 0;  // N= of INFILE: lines a case spans
-  for (const Statement& statement : statements) {
+  ForEachStatement(text, [&](const Statement& statement) {
     std::string word = FirstWord(statement);
     if (word == "DATA") {
       ++step;
@@ -740,8 +743,9 @@ Dictionary ReadSasSetup(std::string_view text) {
     } else if (word == "LABEL") {
       ReadLabels(statement, labels);
     }
-  }
-  if (inputLine == 0) FailDictionary(static_cast<long>(SplitLines(text).size()), "no INPUT statement");
+    return true;
+  });
+  if (inputLine == 0) FailDictionary(CountLines(text), "no INPUT statement");
   if (dictionary.fields.empty()) FailDictionary(inputLine, "the INPUT statement reads no field");
   dictionary.linesPerCase = std::max(state.lastLine, lineOption);
   for (DictionaryField& field : dictionary.fields) {
@@ -752,11 +756,13 @@ Dictionary ReadSasSetup(std::string_view text) {
 }
 
 bool LooksLikeSasSetup(std::string_view text) {
+  bool found = false;
   try {
-    for (const Statement& statement : SplitStatements(text)) {
-      if (FirstWord(statement) == "INPUT") return true;
-    }
+    ForEachStatement(text, [&found](const Statement& statement) {
+      found = FirstWord(statement) == "INPUT";
+      return !found;
+    });
   } catch (const DictionaryFault&) {
   }
-  return false;
+  return found;
 }

@@ -65,17 +65,30 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+bool NextLine(LineWalk& walk, std::string_view& line) {
+  if (walk.ended || walk.rest.empty()) {
+    walk.ended = true;
+    return false;
   }
-  return lines;
+  std::size_t end = walk.rest.find('\n');
+  line = walk.rest.substr(0, end);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (end == std::string_view::npos) {
+    walk.rest = std::string_view();
+    walk.ended = true;
+  } else {
+    walk.rest.remove_prefix(end + 1);
+  }
+  ++walk.number;
+  return true;
+}
+
+long CountLines(std::string_view text) {
+  LineWalk walk{text};
+  std::string_view line;
+  while (NextLine(walk, line)) {
+  }
+  return walk.number;
 }
 
 bool SplitNumberedName(std::string_view name, std::string_view& stem, std::string_view& digits) {

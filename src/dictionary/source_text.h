@@ -30,9 +30,19 @@ long ReadCount(std::string_view digits, long limit, long line, std::string_view 
 // The text without blanks at either end.
 std::string_view Trim(std::string_view text);
 
-// The lines of the text, without their line ends (LF, or CR LF), numbered
-// from 1 by their place in the vector.
-std::vector<std::string_view> SplitLines(std::string_view text);
+// A walk over the lines of a text, one at a time and without copying them,
+// so that the memory a reader takes does not grow with the count of lines.
+struct LineWalk {
+  std::string_view rest;  // the text after the line last given
+  long number = 0;        // the number of the line last given, from 1
+  bool ended = false;
+};
+
+// The next line, without its line end (LF, or CR LF); false after the last.
+bool NextLine(LineWalk& walk, std::string_view& line);
+
+// How many lines the text has.
+long CountLines(std::string_view text);
 
 // A name with a number at its end (V1, Q07): the part before the digits,
 // and the digits. False when the name does not end in digits.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -17,7 +18,7 @@ namespace {
 struct Command {
   std::string text;
   long firstLine = 1;
-  std::vector<std::size_t> lineEnds;
+  std::vector<std::uint32_t> lineEnds;  // a dictionary is far shorter than 4 GiB
   bool comment = false;
 
   long LineAt(std::size_t offset) const {
@@ -64,48 +65,48 @@ bool StartsComment(std::string_view line) {
   return end > 0 && AbbreviatesWord(code.substr(0, end), "COMMENT") && end >= 4;
 }
 
-// The text begins with the words DATA LIST (either cut to three letters).
-bool BeginsDataList(std::string_view text) {
+// The text begins with the two words, either cut to three letters or more.
+bool BeginsWith(std::string_view text, std::string_view first, std::string_view second) {
   std::string_view rest = Trim(text);
   std::size_t end = 0;
   while (end < rest.size() && IsLetter(rest[end])) ++end;
-  if (!AbbreviatesWord(rest.substr(0, end), "DATA")) return false;
+  if (!AbbreviatesWord(rest.substr(0, end), first)) return false;
   rest = Trim(rest.substr(end));
   end = 0;
   while (end < rest.size() && IsLetter(rest[end])) ++end;
-  return AbbreviatesWord(rest.substr(0, end), "LIST");
+  return AbbreviatesWord(rest.substr(0, end), second);
 }
 
-// Splits the text into commands: a command ends at a line whose last
-// character is a full stop, or at a blank line; a command that begins with
-// * or COMMENT is a comment. A DATA LIST goes on over blank lines to its full
-// stop, so that a blank line among its definitions loses none of them.
-std::vector<Command> SplitCommands(std::string_view text) {
-  std::vector<Command> commands;
-  std::vector<std::string_view> lines = SplitLines(text);
+// Hands each command of the text in turn to `visit`, until it returns false:
+// a command ends at a line whose last character is a full stop, or at a
+// blank line; a command that begins with * or COMMENT is a comment. A DATA
+// LIST goes on over blank lines to its full stop, so that a blank line among
+// its definitions loses none of them. One command is held at a time, so that
+// the memory taken does not grow with their count.
+template <typename Visit>
+void ForEachCommand(std::string_view text, Visit visit) {
+  LineWalk walk{text};
+  std::string_view line;
   Command current;
   bool open = false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const long number = static_cast<long>(i) + 1;
-    std::string_view line = lines[i];
+  while (NextLine(walk, line)) {
     if (Trim(line).empty()) {
-      if (open && !current.comment && BeginsDataList(current.text)) {
-        current.lineEnds.push_back(current.text.size());
+      if (open && !current.comment && BeginsWith(current.text, "DATA", "LIST")) {
+        current.lineEnds.push_back(static_cast<std::uint32_t>(current.text.size()));
         current.text += '\n';
         continue;
       }
-      if (open) commands.push_back(std::move(current));
-      current = Command();
+      if (open && !visit(current)) return;
       open = false;
       continue;
     }
     if (!open) {
       current = Command();
-      current.firstLine = number;
+      current.firstLine = walk.number;
       current.comment = StartsComment(line);
       open = true;
-    } else {
-      current.lineEnds.push_back(current.text.size());
+    } else if (!current.comment) {
+      current.lineEnds.push_back(static_cast<std::uint32_t>(current.text.size()));
       current.text += '\n';
     }
     bool ends = false;
@@ -116,13 +117,11 @@ std::vector<Command> SplitCommands(std::string_view text) {
       current.text += CodeOfLine(line, ends);
     }
     if (ends) {
-      commands.push_back(std::move(current));
-      current = Command();
       open = false;
+      if (!visit(current)) return;
     }
   }
-  if (open) commands.push_back(std::move(current));
-  return commands;
+  if (open) visit(current);
 }
 
 bool IsNameStart(char c) {
@@ -158,6 +157,7 @@ std::vector<Token> Tokens(const Command& command) {
       ++at;
       continue;
     }
+    if (tokens.size() > kMaxWords) FailDictionary(command.LineAt(at), "more words in one command than any syntax holds");
     Token token;
     token.line = command.LineAt(at);
     std::size_t start = at;
@@ -203,11 +203,6 @@ bool IsWord(const Token& token, std::string_view word) {
 
 bool IsSymbol(const Token& token, char symbol) {
   return token.kind == TokenKind::kSymbol && token.text[0] == symbol;
-}
-
-// The command's first words name it: DATA LIST, FILE HANDLE, ...
-bool Names(const std::vector<Token>& tokens, std::string_view first, std::string_view second) {
-  return tokens.size() >= 2 && IsWord(tokens[0], first) && IsWord(tokens[1], second);
 }
 
 // How Kolverta takes a field of an SPSS format.
@@ -595,26 +590,27 @@ Dictionary ReadSpssSyntax(std::string_view text) {
   std::map<std::string, std::string> labels;
   long dataListLine = 0;
   bool laterNamed = false;
-  for (const Command& command : SplitCommands(text)) {
-    if (command.comment) continue;
-    std::vector<Token> tokens = Tokens(command);
-    if (Names(tokens, "FILE", "HANDLE")) {
-      ReadFileHandle(tokens, handles);
-    } else if (Names(tokens, "FILE", "TYPE")) {
+  // Only the commands read here are cut into tokens.
+  ForEachCommand(text, [&](const Command& command) {
+    if (command.comment) return true;
+    if (BeginsWith(command.text, "FILE", "HANDLE")) {
+      ReadFileHandle(Tokens(command), handles);
+    } else if (BeginsWith(command.text, "FILE", "TYPE")) {
       if (dataListLine == 0) FailDictionary(command.firstLine, "FILE TYPE: files of several record types are not translated");
-    } else if (Names(tokens, "DATA", "LIST")) {
+    } else if (BeginsWith(command.text, "DATA", "LIST")) {
       if (dataListLine == 0) {
         dataListLine = command.firstLine;
-        ReadDataList(tokens, dictionary, handles);
+        ReadDataList(Tokens(command), dictionary, handles);
       } else if (!laterNamed) {
         laterNamed = true;
         AddRemark(dictionary, command.firstLine, "a later DATA LIST is not translated (only the first)");
       }
-    } else if (Names(tokens, "VARIABLE", "LABELS")) {
-      ReadVariableLabels(tokens, labels);
+    } else if (BeginsWith(command.text, "VARIABLE", "LABELS")) {
+      ReadVariableLabels(Tokens(command), labels);
     }
-  }
-  if (dataListLine == 0) FailDictionary(static_cast<long>(SplitLines(text).size()), "no DATA LIST command");
+    return true;
+  });
+  if (dataListLine == 0) FailDictionary(CountLines(text), "no DATA LIST command");
   if (dictionary.fields.empty()) FailDictionary(dataListLine, "the DATA LIST defines no field");
   for (DictionaryField& field : dictionary.fields) {
     auto label = labels.find(UpperCase(field.name));
@@ -624,10 +620,10 @@ Dictionary ReadSpssSyntax(std::string_view text) {
 }
 
 bool LooksLikeSpssSyntax(std::string_view text) {
-  for (const Command& command : SplitCommands(text)) {
-    if (command.comment) continue;
-    std::vector<Token> tokens = Tokens(command);
-    if (Names(tokens, "DATA", "LIST")) return true;
-  }
-  return false;
+  bool found = false;
+  ForEachCommand(text, [&found](const Command& command) {
+    found = !command.comment && BeginsWith(command.text, "DATA", "LIST");
+    return !found;
+  });
+  return found;
 }

@@ -28,16 +28,16 @@ bool IsNameCharacter(char c) {
 }
 
 // The tokens of one line, its comments (// to the end, and the parts of
-// /* */ comments, which may span lines) left out. `inComment` carries a
-// /* comment over to the next line.
-std::vector<Token> LineTokens(std::string_view line, bool& inComment, long lineNumber) {
+// /* */ comments, which may span lines) left out, at most `limit` of them.
+// `inComment` carries a /* comment over to the next line.
+std::vector<Token> LineTokens(std::string_view line, bool& inComment, long lineNumber, std::size_t limit = kMaxWords) {
   std::vector<Token> tokens;
   std::size_t at = 0;
   if (!inComment) {
     std::string_view code = Trim(line);
     if (!code.empty() && code[0] == '*') return tokens;
   }
-  while (at < line.size()) {
+  while (at < line.size() && tokens.size() < limit) {
     if (inComment) {
       std::size_t close = line.find("*/", at);
       if (close == std::string_view::npos) return tokens;
@@ -101,23 +101,28 @@ bool IsWord(const Token& token, std::string_view word) {
 struct Opening {
   bool found = false;
   bool infix = false;
-  std::size_t bodyLine = 0;   // index of the line where the body begins
-  std::size_t bodyToken = 0;  // index of the first token of the body on that line
+  LineWalk body;              // the walk just before the line where the body begins
+  std::size_t bodyToken = 0;  // the index of the first token of the body on that line
 };
 
-Opening FindOpening(const std::vector<std::string_view>& lines) {
+Opening FindOpening(std::string_view text) {
   Opening opening;
   bool inComment = false;
   // What has been read of the opening: 0 nothing, 1 infile or infix, 2 the
   // word dictionary, 3 using (whatever names the file then follows).
   int stage = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::vector<Token> tokens = LineTokens(lines[i], inComment, static_cast<long>(i) + 1);
+  LineWalk walk{text};
+  LineWalk before = walk;
+  std::string_view line;
+  while (NextLine(walk, line)) {
+    // The opening is a few words; a line of many more is no opening, and
+    // is not cut into all its words to find that out.
+    std::vector<Token> tokens = LineTokens(line, inComment, walk.number, 64);
     for (std::size_t t = 0; t < tokens.size(); ++t) {
       const Token& token = tokens[t];
       if (stage >= 2 && IsSymbol(token, '{')) {
         opening.found = true;
-        opening.bodyLine = i;
+        opening.body = before;
         opening.bodyToken = t + 1;
         return opening;
       }
@@ -132,6 +137,7 @@ Opening FindOpening(const std::vector<std::string_view>& lines) {
         return Opening();
       }
     }
+    before = walk;
   }
   return Opening();
 }
@@ -318,18 +324,20 @@ void ReadInfixLine(const std::vector<Token>& tokens, std::size_t at, Dictionary&
 }  // namespace
 
 Dictionary ReadStataDictionary(std::string_view text) {
-  std::vector<std::string_view> lines = SplitLines(text);
-  Opening opening = FindOpening(lines);
+  Opening opening = FindOpening(text);
   if (!opening.found) FailDictionary(1, "no `dictionary {` opens the text");
   Dictionary dictionary;
   dictionary.givesDescriptions = !opening.infix;
   Position position;
   bool inComment = false;
   bool closed = false;
-  for (std::size_t i = opening.bodyLine; i < lines.size() && !closed; ++i) {
-    const long line = static_cast<long>(i) + 1;
-    std::vector<Token> tokens = LineTokens(lines[i], inComment, line);
-    std::size_t at = i == opening.bodyLine ? opening.bodyToken : 0;
+  LineWalk walk = opening.body;
+  const long bodyLine = walk.number + 1;
+  std::string_view lineText;
+  while (!closed && NextLine(walk, lineText)) {
+    const long line = walk.number;
+    std::vector<Token> tokens = LineTokens(lineText, inComment, line);
+    std::size_t at = line == bodyLine ? opening.bodyToken : 0;
     // The closing brace ends the dictionary; data may follow it.
     for (std::size_t t = at; t < tokens.size(); ++t) {
       if (IsSymbol(tokens[t], '}')) {
@@ -345,15 +353,15 @@ Dictionary ReadStataDictionary(std::string_view text) {
       ReadInfileLine(tokens, at, dictionary, position, line);
     }
   }
-  if (!closed) FailDictionary(static_cast<long>(lines.size()), "the dictionary is not closed with }");
-  if (dictionary.fields.empty()) FailDictionary(static_cast<long>(opening.bodyLine) + 1, "the dictionary defines no variable");
+  if (!closed) FailDictionary(walk.number, "the dictionary is not closed with }");
+  if (dictionary.fields.empty()) FailDictionary(bodyLine, "the dictionary defines no variable");
   dictionary.linesPerCase = std::max(position.lines, position.lastLine);
   return dictionary;
 }
 
 bool LooksLikeStataDictionary(std::string_view text) {
   try {
-    return FindOpening(SplitLines(text)).found;
+    return FindOpening(text).found;
   } catch (const DictionaryFault&) {
     return false;
   }

@@ -135,6 +135,38 @@ TEST(LayoutTool, AGigabyteLineEndsWithAMessageInLittleMemory) {
   EXPECT_LT(result.peakMemoryKiB, 200 * 1024);
 }
 
+// Dictionaries of the largest size read, each built to make a reader hold
+// as much as it can: they end with a message, in bounded memory and time.
+TEST(LayoutTool, LargeHostileDictionariesEndInBoundedMemory) {
+  const std::size_t size = (std::size_t{16} << 20) - 64;
+  auto repeat = [size](const std::string& head, const std::string& piece, const std::string& tail) {
+    std::string text = head;
+    while (text.size() + piece.size() + tail.size() <= size) text += piece;
+    return text + tail;
+  };
+  const std::pair<const char*, std::string> cases[] = {
+      {"lines.sas", std::string(size, '\n')},
+      {"statements.sas", repeat("", "a;\n", "")},
+      {"fields.sas", repeat("INPUT ", "A 1 ", ";\n")},
+      {"commands.sps", repeat("", "x.\n", "")},
+      {"definitions.sps", repeat("DATA LIST / ", "A 1 ", ".\n")},
+      {"items.cob", repeat("       01 R.\n", "       05 A PIC X.\n", "")},
+      {"variables.dct", repeat("dictionary {\n", "byte a %1f\n", "}\n")},
+  };
+  TempFolder folder;
+  for (const auto& [name, text] : cases) {
+    WriteFile(folder / name, text);
+    RunResult result = RunKolvertaLayout({name}, folder.path());
+    EXPECT_EQ(result.exitCode, 2) << name;
+    EXPECT_EQ(result.signal, 0) << name;
+    EXPECT_EQ(result.errors.rfind(std::string("kolverta-layout: ") + name, 0), 0u) << result.errors;
+#ifndef KOLVERTA_SANITIZED
+    EXPECT_LT(result.peakMemoryKiB, 256 * 1024) << name;
+#endif
+    std::filesystem::remove(folder / name);
+  }
+}
+
 TEST(LayoutTool, BinaryBytesAreNoDictionary) {
   TempFolder folder;
   std::string bytes;
