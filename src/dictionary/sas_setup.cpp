@@ -1,5 +1,6 @@
 #include "dictionary/sas_setup.h"
 
+#include "dictionary/reading.h"
 #include "dictionary/source_text.h"
 
 #include <algorithm>
@@ -196,19 +197,6 @@ struct Cursor {
   FailDictionary(cursor.Line(), message);
 }
 
-// How Kolverta takes a field read with a SAS informat.
-enum class Reading {
-  kText,
-  kNumber,
-  kOverpunch,  // zoned decimal: the sign is in the last digit
-  kBlanksAsZeros,
-  kTextForm,  // a number written with commas or currency signs
-  kDate,      // a date, time or date and time
-  kBinary,    // the bytes are not text
-  kVarying,   // a width that varies from record to record
-  kUnknown,
-};
-
 struct InformatName {
   const char* name;
   bool prefix;  // names that begin so (S370FPD, B8601DA, ...)
@@ -379,39 +367,7 @@ void AddSasField(InputState& state, const std::string& name, long start, long wi
   field.sourceLine = sourceLine;
   field.kind = informat.text ? FieldKind::kText : FieldKind::kNumber;
   field.decimals = informat.decimals;
-  const std::string how = informat.written.empty() ? std::string() : " (" + informat.written + ")";
-  switch (ReadingOf(informat.name, informat.text)) {
-    case Reading::kText:
-    case Reading::kNumber: break;
-    case Reading::kOverpunch:
-      AddRemark(state.dictionary, sourceLine,
-                name + how + " has its sign in its last digit, which Kolverta does not read: negative values will become error cells");
-      break;
-    case Reading::kBlanksAsZeros:
-      AddRemark(state.dictionary, sourceLine,
-                name + how + " reads blanks as zeros, which Kolverta does not: a value with blanks among its digits will become an error cell");
-      break;
-    case Reading::kTextForm:
-      field.kind = FieldKind::kText;
-      field.decimals = 0;
-      AddRemark(state.dictionary, sourceLine, name + how + " is a number written in a form Kolverta does not read as a number: kept as text");
-      break;
-    case Reading::kDate:
-      field.kind = FieldKind::kText;
-      field.decimals = 0;
-      AddRemark(state.dictionary, sourceLine,
-                name + how + " holds dates or times: kept as text; a D or T descriptor reads it as a date or time (see kolverta-layout(1))");
-      break;
-    case Reading::kBinary:
-      FailDictionary(sourceLine, name + how + " is read with a binary informat: its bytes are not text, which Kolverta cannot read");
-    case Reading::kVarying:
-      FailDictionary(sourceLine, name + how + " has a width that varies from record to record");
-    case Reading::kUnknown:
-      field.kind = FieldKind::kText;
-      field.decimals = 0;
-      AddRemark(state.dictionary, sourceLine, name + how + " is read with an informat kolverta-layout does not know: kept as text");
-      break;
-  }
+  ApplyReading(state.dictionary, field, ReadingOf(informat.name, informat.text), informat.written);
   AddField(state.dictionary, std::move(field));
   if (state.line > state.lastLine) state.lastLine = state.line;
 }

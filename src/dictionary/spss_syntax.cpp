@@ -1,5 +1,6 @@
 #include "dictionary/spss_syntax.h"
 
+#include "dictionary/reading.h"
 #include "dictionary/source_text.h"
 
 #include <algorithm>
@@ -205,17 +206,6 @@ bool IsSymbol(const Token& token, char symbol) {
   return token.kind == TokenKind::kSymbol && token.text[0] == symbol;
 }
 
-// How Kolverta takes a field of an SPSS format.
-enum class Reading {
-  kText,
-  kNumber,
-  kOverpunch,
-  kTextForm,
-  kDate,
-  kBinary,
-  kUnknown,
-};
-
 struct FormatName {
   const char* name;
   Reading reading;
@@ -288,36 +278,7 @@ void AddSpssField(ListState& state, const std::string& name, long start, long wi
   field.sourceLine = sourceLine;
   field.kind = FieldKind::kNumber;
   field.decimals = decimals;
-  const std::string how = " (" + format + ")";
-  switch (ReadingOf(format)) {
-    case Reading::kText:
-      field.kind = FieldKind::kText;
-      field.decimals = 0;
-      break;
-    case Reading::kNumber: break;
-    case Reading::kOverpunch:
-      AddRemark(state.dictionary, sourceLine,
-                name + how + " has its sign in its last digit, which Kolverta does not read: negative values will become error cells");
-      break;
-    case Reading::kTextForm:
-      field.kind = FieldKind::kText;
-      field.decimals = 0;
-      AddRemark(state.dictionary, sourceLine, name + how + " is a number written in a form Kolverta does not read as a number: kept as text");
-      break;
-    case Reading::kDate:
-      field.kind = FieldKind::kText;
-      field.decimals = 0;
-      AddRemark(state.dictionary, sourceLine,
-                name + how + " holds dates or times: kept as text; a D or T descriptor reads it as a date or time (see kolverta-layout(1))");
-      break;
-    case Reading::kBinary:
-      FailDictionary(sourceLine, name + how + " is a binary format: its bytes are not text, which Kolverta cannot read");
-    case Reading::kUnknown:
-      field.kind = FieldKind::kText;
-      field.decimals = 0;
-      AddRemark(state.dictionary, sourceLine, name + how + " has a format kolverta-layout does not know: kept as text");
-      break;
-  }
+  ApplyReading(state.dictionary, field, ReadingOf(format), format);
   if (field.line > state.lastRecord) state.lastRecord = field.line;
   AddField(state.dictionary, std::move(field));
 }

@@ -87,41 +87,30 @@ TEST(TextFile, ReadsAcrossItsBufferBoundary) {
   }
 }
 
-TEST(TextFile, TextInMemoryRewindsAndMeasures) {
+TEST(TextFile, RewindsAndMeasuresAFileAndTextInMemory) {
   const std::string contents =
       "one\r\ntwo\x1A"
       "junk";
-  static TextFile file;
-  OpenTextInMemory(file, contents);
-  std::int64_t length = 0;
-  ASSERT_TRUE(TextFileLength(file, length));
-  EXPECT_EQ(length, 13);
-  char buffer[16];
-  while (ReadTextLine(file, buffer, 15) > 0) {
-  }
-  ASSERT_TRUE(RewindTextFile(file));
-  ASSERT_EQ(ReadTextLine(file, buffer, 15), 4u);
-  EXPECT_STREQ(buffer, "one\n");
-  CloseTextFile(file);
-}
-
-TEST(TextFile, RewindsAndMeasures) {
   TempFolder folder;
-  WriteFile(folder / "in.txt",
-            "one\r\ntwo\x1A"
-            "junk");
-  static TextFile file;
-  ASSERT_TRUE(OpenTextFile(file, folder / "in.txt"));
-  std::int64_t length = 0;
-  ASSERT_TRUE(TextFileLength(file, length));
-  EXPECT_EQ(length, 13);
-  char buffer[16];
-  while (ReadTextLine(file, buffer, 15) > 0) {
+  WriteFile(folder / "in.txt", contents);
+  for (bool inMemory : {false, true}) {
+    static TextFile file;
+    if (inMemory) {
+      OpenTextInMemory(file, contents);
+    } else {
+      ASSERT_TRUE(OpenTextFile(file, folder / "in.txt"));
+    }
+    std::int64_t length = 0;
+    ASSERT_TRUE(TextFileLength(file, length));
+    EXPECT_EQ(length, 13);
+    char buffer[16];
+    while (ReadTextLine(file, buffer, 15) > 0) {
+    }
+    ASSERT_TRUE(RewindTextFile(file));
+    ASSERT_EQ(ReadTextLine(file, buffer, 15), 4u);
+    EXPECT_STREQ(buffer, "one\n");
+    CloseTextFile(file);
   }
-  ASSERT_TRUE(RewindTextFile(file));
-  ASSERT_EQ(ReadTextLine(file, buffer, 15), 4u);
-  EXPECT_STREQ(buffer, "one\n");
-  CloseTextFile(file);
 }
 
 TEST(TextFile, RefusesWhatIsNotAnOrdinaryReadableFile) {
