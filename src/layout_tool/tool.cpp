@@ -1,6 +1,7 @@
 #include "layout_tool/tool.h"
 
 #include "dictionary/notation.h"
+#include "layout/layout.h"
 #include "layout_tool/layout_writer.h"
 #include "layout_tool/tool_options.h"
 #include "layout_tool/translation.h"
@@ -141,6 +142,20 @@ bool WriteLayout(const ToolOptions& options, const std::string& text) {
   return true;
 }
 
+// The dictionary line a refusal of the layout concerns: that of the field
+// whose layout line the reader names; for a record longer than kolverta
+// reads, that of the first field that reaches beyond it; 0 otherwise.
+long RefusedLine(const LayoutCheck& check, const std::vector<LayoutLine>& lines) {
+  const std::size_t record = static_cast<std::size_t>(check.record);
+  if (record >= 1 && record <= lines.size()) return lines[record - 1].sourceLine;
+  long end = 0;
+  for (const LayoutLine& line : lines) {
+    end += line.width;
+    if (end > kMaxRecordLength && line.sourceLine > 0) return line.sourceLine;
+  }
+  return 0;
+}
+
 int Run(const ToolOptions& options) {
   if (!options.output.empty() && SameFile(options.output, options.dictionary)) {
     Say(options.output, 0, "is the dictionary itself: the layout goes to another file");
@@ -176,9 +191,7 @@ int Run(const ToolOptions& options) {
   const std::string text = LayoutText(translation.lines);
   LayoutCheck check = CheckLayout(text, translation.lines);
   if (!check.accepted) {
-    const std::size_t record = static_cast<std::size_t>(check.record);
-    const long line = record >= 1 && record <= translation.lines.size() ? translation.lines[record - 1].sourceLine : 0;
-    Say(options.dictionary, line, "no layout written: kolverta would refuse it (" + check.message + ")");
+    Say(options.dictionary, RefusedLine(check, translation.lines), "no layout written: kolverta would refuse it (" + check.message + ")");
     return kToolFailed;
   }
   for (const Remark& remark : translation.remarks) Say(options.dictionary, remark.sourceLine, remark.text);
