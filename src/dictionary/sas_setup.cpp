@@ -148,6 +148,27 @@ void ForEachStatement(std::string_view text, Visit visit) {
   }
 }
 
+// The statement holds the word outside its quoted texts, any case.
+bool HoldsWord(const Statement& statement, std::string_view word) {
+  const std::string& text = statement.text;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    char c = text[at];
+    if (c == '\'' || c == '"') {
+      std::size_t close = text.find(c, at + 1);
+      at = close == std::string::npos ? text.size() : close + 1;
+    } else if (IsNameStart(c)) {
+      std::size_t end = at;
+      while (end < text.size() && IsNameCharacter(text[end])) ++end;
+      if (SameWord(std::string_view(text).substr(at, end - at), word)) return true;
+      at = end;
+    } else {
+      ++at;
+    }
+  }
+  return false;
+}
+
 // A cursor over the text of one statement.
 struct Cursor {
   const Statement& statement;
@@ -355,6 +376,8 @@ struct InputState {
   long pointer = 1;  // the column the next formatted field starts at
   long line = 1;     // the line of the case
   long lastLine = 1;
+  bool started = false;  // an INPUT statement was read
+  bool held = false;     // it ended with @ or @@, which hold its line for the next
 };
 
 void AddSasField(InputState& state, const std::string& name, long start, long width, const Informat& informat,
@@ -407,6 +430,8 @@ bool TakePointer(Cursor& cursor, InputState& state) {
     ++cursor.at;
     if (cursor.Peek() == '@') {
       ++cursor.at;
+      cursor.SkipBlanks();
+      state.held = cursor.AtEnd();
       return true;
     }
     cursor.SkipBlanks();
@@ -418,7 +443,8 @@ bool TakePointer(Cursor& cursor, InputState& state) {
     if (cursor.Peek() == '(' || cursor.Peek() == '\'' || cursor.Peek() == '"' || IsNameStart(cursor.Peek())) {
       FailAt(cursor, "a column pointer that is an expression, a variable or a text to search for gives no fixed place");
     }
-    return true;  // a trailing @ holds the line, which changes no place
+    state.held = cursor.AtEnd();  // a trailing @ holds the line for the next INPUT
+    return true;
   }
   if (c == '+') {
     ++cursor.at;
@@ -559,6 +585,14 @@ void TakeGroupedList(Cursor& cursor, InputState& state) {
 }
 
 void ReadInput(const Statement& statement, InputState& state) {
+  // An INPUT statement reads the next line of the case, unless the one
+  // before held its line.
+  if (state.started && !state.held) {
+    if (++state.line > kMaxColumn) FailDictionary(statement.firstLine, "too many lines in a case");
+    state.pointer = 1;
+  }
+  state.started = true;
+  state.held = false;
   Cursor cursor{statement};
   cursor.SkipBlanks();
   cursor.TakeName();  // INPUT
@@ -698,6 +732,9 @@ Dictionary ReadSasSetup(std::string_view text) {
       }
     } else if (word == "LABEL") {
       ReadLabels(statement, labels);
+    } else if ((word == "IF" || word == "ELSE") && HoldsWord(statement, "INPUT")) {
+      AddRemark(dictionary, statement.firstLine,
+                "an INPUT under IF or ELSE is not translated: records of several kinds need a layout each");
     }
     return true;
   });
