@@ -23,12 +23,18 @@ constexpr const char* kProgram = "kolverta-layout";
 constexpr std::size_t kMaxDictionarySize = std::size_t{16} << 20;
 
 // A message on standard error: `kolverta-layout: FILE:LINE: text`, without
-// the line when it is 0, without the file when it is empty.
+// the line when it is 0, without the file when it is empty. Control
+// characters, which a dictionary's names could carry to the terminal as
+// escape sequences, are written as question marks.
 void Say(const std::string& file, long line, const std::string& text) {
   std::string message = std::string(kProgram) + ": ";
   if (!file.empty()) message += file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": ";
-  message += text + "\n";
-  std::fputs(message.c_str(), stderr);
+  message += text;
+  for (char& c : message) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  message += '\n';
+  std::fwrite(message.data(), 1, message.size(), stderr);
 }
 
 int UsageError(const std::string& error) {

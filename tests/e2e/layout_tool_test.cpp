@@ -51,6 +51,10 @@ const ToolCase kCases[] = {
     {"RemarksNameTheirLine", {{"d.cob", "       01 R.\n           05 A PIC S9(3).\n           05 B PIC X.\n"}}, {"d.cob"}, 1,
      "A,3,N0,Y\nB,1,L,Y\n",
      "kolverta-layout: d.cob:2: A (PIC S9(3)) has its sign in its last digit (an overpunch), which Kolverta does not read yet: negative values will become error cells\n"},
+    {"ControlCharactersOfADictionaryDoNotReachTheTerminal", {{"d.cob", "       01 R.\n           05 A\x1b[2J PIC S9.\n"}}, {"d.cob"}, 1,
+     "A [2J,1,N0,Y\n",
+     "kolverta-layout: d.cob:2: A?[2J (PIC S9) has its sign in its last digit (an overpunch), which Kolverta does not read yet: negative values will become error cells\n"
+     "kolverta-layout: d.cob:2: the label \"A?[2J\" is written as \"A [2J\": control characters made blanks\n"},
     {"NotationFromTheOption", {{"d.txt", kSas}}, {"--from=sas", "d.txt"}, 0, kSasLayout, ""},
     {"NotationFromTheContent", {{"d.txt", kSas}}, {"d.txt"}, 0, kSasLayout, ""},
     {"TwoNotationsAlikeAndTheExtensionDecides", {{"d.sps", kAmbiguous}}, {"d.sps"}, 0, "B,3,N0,Y\n", ""},
