@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -143,33 +145,54 @@ TEST(LayoutTool, AGigabyteLineEndsWithAMessageInLittleMemory) {
 
 // Dictionaries of the largest size read, each built to make a reader hold
 // as much as it can: they end with a message, in bounded memory and time.
+// Each is written a piece at a time, so that the test itself stays small
+// (a child's peak counts from its parent's).
 TEST(LayoutTool, LargeHostileDictionariesEndInBoundedMemory) {
+  struct Hostile {
+    const char* name;
+    const char* head;
+    const char* piece;
+    const char* tail;
+  };
+  const Hostile cases[] = {
+      {"lines.sas", "", "\n", ""},
+      {"statements.sas", "", "a;\n", ""},
+      {"fields.sas", "INPUT ", "A 1 ", ";\n"},
+      {"commands.sps", "", "x.\n", ""},
+      {"definitions.sps", "DATA LIST / ", "A 1 ", ".\n"},
+      {"items.cob", "       01 R.\n", "       05 A PIC X.\n", ""},
+      {"variables.dct", "dictionary {\n", "byte a %1f\n", "}\n"},
+  };
   const std::size_t size = (std::size_t{16} << 20) - 64;
-  auto repeat = [size](const std::string& head, const std::string& piece, const std::string& tail) {
-    std::string text = head;
-    while (text.size() + piece.size() + tail.size() <= size) text += piece;
-    return text + tail;
-  };
-  const std::pair<const char*, std::string> cases[] = {
-      {"lines.sas", std::string(size, '\n')},
-      {"statements.sas", repeat("", "a;\n", "")},
-      {"fields.sas", repeat("INPUT ", "A 1 ", ";\n")},
-      {"commands.sps", repeat("", "x.\n", "")},
-      {"definitions.sps", repeat("DATA LIST / ", "A 1 ", ".\n")},
-      {"items.cob", repeat("       01 R.\n", "       05 A PIC X.\n", "")},
-      {"variables.dct", repeat("dictionary {\n", "byte a %1f\n", "}\n")},
-  };
   TempFolder folder;
-  for (const auto& [name, text] : cases) {
-    WriteFile(folder / name, text);
-    RunResult result = RunKolvertaLayout({name}, folder.path());
-    EXPECT_EQ(result.exitCode, 2) << name;
-    EXPECT_EQ(result.signal, 0) << name;
-    EXPECT_EQ(result.errors.rfind(std::string("kolverta-layout: ") + name, 0), 0u) << result.errors;
-#ifndef KOLVERTA_SANITIZED
-    EXPECT_LT(result.peakMemoryKiB, 256 * 1024) << name;
+  for (const Hostile& hostile : cases) {
+    {
+      std::ofstream file(folder / hostile.name, std::ios::binary);
+      const std::string piece = hostile.piece;
+      std::string block;
+      while (block.size() < 65536) block += piece;
+      std::size_t written = std::strlen(hostile.head);
+      file << hostile.head;
+      const std::size_t room = size - std::strlen(hostile.tail);
+      while (written + block.size() <= room) {
+        file << block;
+        written += block.size();
+      }
+      while (written + piece.size() <= room) {
+        file << piece;
+        written += piece.size();
+      }
+      file << hostile.tail;
+    }
+    RunResult result = RunKolvertaLayout({hostile.name}, folder.path());
+    EXPECT_EQ(result.exitCode, 2) << hostile.name;
+    EXPECT_EQ(result.signal, 0) << hostile.name;
+    EXPECT_EQ(result.errors.rfind(std::string("kolverta-layout: ") + hostile.name, 0), 0u) << result.errors;
+#if !defined(KOLVERTA_SANITIZED) && !defined(KOLVERTA_THREAD_SANITIZED)
+    // A sanitizer's shadow memory would count too.
+    EXPECT_LT(result.peakMemoryKiB, 256 * 1024) << hostile.name;
 #endif
-    std::filesystem::remove(folder / name);
+    std::filesystem::remove(folder / hostile.name);
   }
 }
 
