@@ -114,35 +114,66 @@ bool HasAfternoonMark(std::string_view text) {
   return false;
 }
 
-template <typename Cells>
-void WriteDateCellTo(Cells& out, std::string_view text, std::int16_t width, const DateLayout& date, CellAddress cell) {
-  const auto format = static_cast<std::uint8_t>(0xF0 | options.dateFormat);
-  text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
-  if (IsBlankField(text)) return;
-
-  std::int16_t day = 0;
-  std::int16_t month = ReadGroup(text, date.monthPos, 2);
-  std::int16_t year = 0;
+// What the text of a date field gives: the day, month and year of a date
+// (checked), or nothing for a blank field and for groups that all read 0.
+DateTimeReading ReadDateParts(std::string_view text, const DateLayout& date, std::int16_t& day, std::int16_t& month,
+                              std::int16_t& year) {
+  if (IsBlankField(text)) return DateTimeReading::kEmpty;
+  day = 0;
+  month = ReadGroup(text, date.monthPos, 2);
+  year = 0;
   switch (date.kind) {
     case 1:
       day = ReadGroup(text, date.dayPos, 2);
       year = options.defaultYear;
-      if (day == 0 && month == 0) return;
+      if (day == 0 && month == 0) return DateTimeReading::kEmpty;
       break;
     case 2:
       day = options.defaultDay;
       year = ReadYear(text, date);
-      if (month == 0 && year == 0) return;
+      if (month == 0 && year == 0) return DateTimeReading::kEmpty;
       year = ApplyCenturyMinimum(year, date);
       break;
     default:
       day = ReadGroup(text, date.dayPos, 2);
       year = ReadYear(text, date);
-      if (day == 0 && month == 0 && year == 0) return;
+      if (day == 0 && month == 0 && year == 0) return DateTimeReading::kEmpty;
       year = ApplyCenturyMinimum(year, date);
       break;
   }
-  if (!IsValidDate(day, month, year)) {
+  return IsValidDate(day, month, year) ? DateTimeReading::kValue : DateTimeReading::kInvalid;
+}
+
+// What the text of a time field gives: the hour of the day, the minute and
+// the second of a valid time, or nothing for a blank field.
+DateTimeReading ReadTimeParts(std::string_view text, const TimeLayout& time, std::int32_t& hourOfDay,
+                              std::int16_t& minute, std::int16_t& second) {
+  if (IsBlankField(text)) return DateTimeReading::kEmpty;
+  const bool afternoon = time.twelveHour && HasAfternoonMark(text);
+  const std::int16_t hour = ReadGroup(text, time.hourPos, 2);
+  minute = options.defaultMinute;
+  second = options.defaultSecond;
+  if (time.kind == 0 || time.kind == 1) minute = ReadGroup(text, time.minutePos, 2);
+  if (time.kind == 0) second = ReadGroup(text, time.secondPos, 2);
+
+  const bool hourValid = time.twelveHour ? hour >= 1 && hour <= 12 : hour >= 0 && hour <= 23;
+  if (!hourValid || minute < 0 || minute > 59 || second < 0 || second > 59) return DateTimeReading::kInvalid;
+  // On a 12-hour clock 12 AM is midnight and 12 PM noon.
+  hourOfDay = hour;
+  if (time.twelveHour) hourOfDay = hour % 12 + (afternoon ? 12 : 0);
+  return DateTimeReading::kValue;
+}
+
+template <typename Cells>
+void WriteDateCellTo(Cells& out, std::string_view text, std::int16_t width, const DateLayout& date, CellAddress cell) {
+  const auto format = static_cast<std::uint8_t>(0xF0 | options.dateFormat);
+  text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
+  std::int16_t day = 0;
+  std::int16_t month = 0;
+  std::int16_t year = 0;
+  const DateTimeReading reading = ReadDateParts(text, date, day, month, year);
+  if (reading == DateTimeReading::kEmpty) return;
+  if (reading == DateTimeReading::kInvalid) {
     RejectField(out, "\nInvalid date value in field ", format, cell);
     return;
   }
@@ -153,23 +184,15 @@ template <typename Cells>
 void WriteTimeCellTo(Cells& out, std::string_view text, std::int16_t width, const TimeLayout& time, CellAddress cell) {
   const auto format = static_cast<std::uint8_t>(0xF0 | options.timeFormat);
   text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
-  if (IsBlankField(text)) return;
-
-  const bool afternoon = time.twelveHour && HasAfternoonMark(text);
-  const std::int16_t hour = ReadGroup(text, time.hourPos, 2);
-  std::int16_t minute = options.defaultMinute;
-  std::int16_t second = options.defaultSecond;
-  if (time.kind == 0 || time.kind == 1) minute = ReadGroup(text, time.minutePos, 2);
-  if (time.kind == 0) second = ReadGroup(text, time.secondPos, 2);
-
-  const bool hourValid = time.twelveHour ? hour >= 1 && hour <= 12 : hour >= 0 && hour <= 23;
-  if (!hourValid || minute < 0 || minute > 59 || second < 0 || second > 59) {
+  std::int32_t hourOfDay = 0;
+  std::int16_t minute = 0;
+  std::int16_t second = 0;
+  const DateTimeReading reading = ReadTimeParts(text, time, hourOfDay, minute, second);
+  if (reading == DateTimeReading::kEmpty) return;
+  if (reading == DateTimeReading::kInvalid) {
     RejectField(out, "\nInvalid time value in field ", format, cell);
     return;
   }
-  // On a 12-hour clock 12 AM is midnight and 12 PM noon.
-  std::int32_t hourOfDay = hour;
-  if (time.twelveHour) hourOfDay = hour % 12 + (afternoon ? 12 : 0);
   const std::int32_t seconds = 3600 * hourOfDay + 60 * minute + second;
   WriteNumberRecord(out, cell, format, static_cast<double>(seconds) / 86400.0);
 }
@@ -194,4 +217,20 @@ void WriteTimeCell(Wk1Output& out, std::string_view text, std::int16_t width, co
 void WriteTimeCell(CellBuffer& out, std::string_view text, std::int16_t width, const TimeLayout& time,
                    CellAddress cell) {
   WriteTimeCellTo(out, text, width, time, cell);
+}
+
+DateTimeReading ReadDateText(std::string_view text, std::int16_t width, const DateLayout& date) {
+  text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
+  std::int16_t day = 0;
+  std::int16_t month = 0;
+  std::int16_t year = 0;
+  return ReadDateParts(text, date, day, month, year);
+}
+
+DateTimeReading ReadTimeText(std::string_view text, std::int16_t width, const TimeLayout& time) {
+  text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
+  std::int32_t hourOfDay = 0;
+  std::int16_t minute = 0;
+  std::int16_t second = 0;
+  return ReadTimeParts(text, time, hourOfDay, minute, second);
 }

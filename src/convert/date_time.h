@@ -9,6 +9,14 @@
 #include <cstdint>
 #include <string_view>
 
+// What the text of a date or time field reads as, by the rules of the cells
+// below and the run's options.
+enum class DateTimeReading : unsigned char {
+  kEmpty,    // no cell: blank, or (a date) every digit group reads 0
+  kValue,    // a valid date or time
+  kInvalid,  // an error cell
+};
+
 // Writes the date as a NUMBER cell, an error cell when it is invalid, or
 // nothing when it is blank or all zeros, into the worksheet stream or a
 // block's cell buffer (Wk1Output or CellBuffer). In the stream, invalid data
@@ -26,3 +34,8 @@ void WriteTimeCell(Wk1Output& out, std::string_view text, std::int16_t width, co
                    CellAddress cell);
 void WriteTimeCell(CellBuffer& out, std::string_view text, std::int16_t width, const TimeLayout& time,
                    CellAddress cell);
+
+// Reads the text as WriteDateCell and WriteTimeCell do, without writing
+// anything: for the programs that look at data before there is a layout.
+DateTimeReading ReadDateText(std::string_view text, std::int16_t width, const DateLayout& date);
+DateTimeReading ReadTimeText(std::string_view text, std::int16_t width, const TimeLayout& time);

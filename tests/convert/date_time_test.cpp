@@ -144,6 +144,27 @@ TEST(DateCell, ConvertsTheTableOfDates) {
   }
 }
 
+// The reading without a cell says what the cell is: none, a date or an
+// error cell, for every case of the table.
+TEST(DateCell, IsReadWithoutACellAsTheCellIsWritten) {
+  for (const DateCase& c : kDateCases) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\" century minimum " +
+                 std::to_string(c.centuryMin));
+    OptionsGuard guard;
+    options.centuryMin = c.centuryMin;
+    options.defaultYear = c.defaultYear;
+    options.defaultDay = c.defaultDay;
+    const auto width = static_cast<std::int16_t>(std::string(c.text).size());
+    const DateTimeReading expected = c.serial == kNoCell  ? DateTimeReading::kEmpty
+                                     : c.serial == kError ? DateTimeReading::kInvalid
+                                                          : DateTimeReading::kValue;
+    EXPECT_EQ(ReadDateText(c.text, width, *c.layout), expected);
+  }
+  // Only the field's width is read: what follows it on the line is not.
+  EXPECT_EQ(ReadDateText("12/31/99 and more", 8, kMonthDayYear), DateTimeReading::kValue);
+  EXPECT_EQ(ReadDateText("        13/31/99", 8, kMonthDayYear), DateTimeReading::kEmpty);
+}
+
 TEST(DateCell, CarriesTheDateFormatInValidAndErrorCells) {
   const std::uint8_t formats[] = {2, 3, 4};
   for (std::uint8_t dateFormat : formats) {
@@ -234,6 +255,18 @@ TEST(TimeCell, ConvertsTheTableOfTimes) {
           << cell.value;
     }
   }
+}
+
+TEST(TimeCell, IsReadWithoutACellAsTheCellIsWritten) {
+  for (const TimeCase& c : kTimeCases) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    const auto width = static_cast<std::int16_t>(std::string(c.text).size());
+    const DateTimeReading expected = c.value == kNoCell  ? DateTimeReading::kEmpty
+                                     : c.value == kError ? DateTimeReading::kInvalid
+                                                         : DateTimeReading::kValue;
+    EXPECT_EQ(ReadTimeText(c.text, width, *c.layout), expected);
+  }
+  EXPECT_EQ(ReadTimeText("07:10 and 99:99", 5, kHourMinute), DateTimeReading::kValue);
 }
 
 TEST(TimeCell, TakesMissingMinutesAndSecondsFromTheDefaults) {
