@@ -137,6 +137,20 @@ bool RewindTextFile(TextFile& file) {
   return true;
 }
 
+bool SeekTextFile(TextFile& file, std::int64_t offset) {
+  if (offset < 0 || lseek(file.descriptor, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) return false;
+  file.atEnd = false;
+  file.failed = false;
+  file.start = file.end = 0;
+  return true;
+}
+
+std::int64_t TextFilePosition(TextFile& file) {
+  const off_t read = lseek(file.descriptor, 0, SEEK_CUR);
+  if (read < 0) return -1;
+  return static_cast<std::int64_t>(read) - static_cast<std::int64_t>(file.end - file.start);
+}
+
 bool TextFileLength(TextFile& file, std::int64_t& length) {
   if (file.text) {
     length = static_cast<std::int64_t>(file.textSize);

@@ -37,6 +37,13 @@ std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit);
 // Goes back to the start of the file. False when that is not possible.
 bool RewindTextFile(TextFile& file);
 
+// Goes to byte `offset` of the file, counted from its start: the next read
+// begins there. False when that is not possible.
+bool SeekTextFile(TextFile& file, std::int64_t offset);
+
+// The byte of the file that the next read begins at; -1 when not known.
+std::int64_t TextFilePosition(TextFile& file);
+
 // The length of the file in bytes as the file system reports it, carriage
 // returns and anything after a Ctrl-Z included. False when it is not known.
 bool TextFileLength(TextFile& file, std::int64_t& length);
