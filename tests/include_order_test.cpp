@@ -18,7 +18,7 @@ namespace {
 
 // The folders of src/, lowest first.
 constexpr std::string_view kOrder[] = {"platform", "run", "layout", "wk1", "console",
-                                       "convert", "driver", "dictionary", "layout_tool"};
+                                       "convert", "guess", "driver", "dictionary", "layout_tool"};
 
 // The place of a folder in the order; -1 when it has none.
 int Rank(std::string_view folder) {
