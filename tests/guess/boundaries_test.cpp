@@ -51,6 +51,7 @@ struct BoundaryCase {
   EdgeReason reason;        // why the second field begins
 };
 
+// clang-format off
 std::vector<BoundaryCase> Cases() {
   return {
       {"ANumberEndsWhereABlankFollowsADigit", Lines(100, [](std::mt19937& r) {
@@ -120,6 +121,7 @@ std::vector<BoundaryCase> Cases() {
       {"ColumnsThatCannotTell", {"9074110", "9074110", "9074110"}, {0}, EdgeReason::kNone},
   };
 }
+// clang-format on
 
 TEST(Boundaries, FindTheFieldsOfEveryCase) {
   for (const BoundaryCase& c : Cases()) {

@@ -276,6 +276,7 @@ struct DoubtCase {
   const char* doubt;
 };
 
+// clang-format off
 std::vector<DoubtCase> DoubtCases() {
   return {
       {"ImpliedDecimals", [](std::mt19937& r, int) { return Left(kNames[Pick(r, 0, 13)], 15) + Zeros(Pick(r, 0, 99999), 5); },
@@ -306,6 +307,7 @@ std::vector<DoubtCase> DoubtCases() {
        "doubt: two-digit years from 05 read as 1905: kolverta's /c switch moves the years below it to 2000 and later"},
   };
 }
+// clang-format on
 
 TEST(LayoutGuess, StatesEveryDoubt) {
   for (const DoubtCase& c : DoubtCases()) {
