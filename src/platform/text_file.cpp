@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -138,7 +139,12 @@ bool RewindTextFile(TextFile& file) {
 }
 
 bool SeekTextFile(TextFile& file, std::int64_t offset) {
-  if (offset < 0 || lseek(file.descriptor, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) return false;
+  if (offset < 0) return false;
+  if (file.text) {
+    file.textRead = std::min(static_cast<std::size_t>(offset), file.textSize);
+  } else if (lseek(file.descriptor, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) {
+    return false;
+  }
   file.atEnd = false;
   file.failed = false;
   file.start = file.end = 0;
@@ -146,7 +152,7 @@ bool SeekTextFile(TextFile& file, std::int64_t offset) {
 }
 
 std::int64_t TextFilePosition(TextFile& file) {
-  const off_t read = lseek(file.descriptor, 0, SEEK_CUR);
+  const off_t read = file.text ? static_cast<off_t>(file.textRead) : lseek(file.descriptor, 0, SEEK_CUR);
   if (read < 0) return -1;
   return static_cast<std::int64_t>(read) - static_cast<std::int64_t>(file.end - file.start);
 }

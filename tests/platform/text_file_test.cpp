@@ -144,26 +144,34 @@ TEST(TextFile, AFailedReadEndsTheReadingAndIsToldFromTheEnd) {
   FailTextReadNumber(0);
 }
 
-TEST(TextFile, GoesToAByteAndTellsWhereTheNextReadBegins) {
+TEST(TextFile, GoesToAByteAndTellsWhereTheNextReadBeginsInAFileAndTextInMemory) {
+  const std::string contents = "first\nsecond\r\nthird\n";
   TempFolder folder;
-  WriteFile(folder / "in.txt", std::string("first\nsecond\r\nthird\n"));
-  static TextFile file;
-  ASSERT_TRUE(OpenTextFile(file, folder / "in.txt"));
-  char line[32];
-  EXPECT_EQ(TextFilePosition(file), 0);
-  ASSERT_EQ(ReadTextLine(file, line, 31), 6u);
-  // The buffer holds the whole file; the position is that of the reading.
-  EXPECT_EQ(TextFilePosition(file), 6);
-  ASSERT_EQ(ReadTextLine(file, line, 31), 7u);
-  EXPECT_EQ(TextFilePosition(file), 14);
-  ASSERT_TRUE(SeekTextFile(file, 8));
-  EXPECT_EQ(TextFilePosition(file), 8);
-  ASSERT_EQ(ReadTextLine(file, line, 31), 5u);
-  EXPECT_EQ(std::string(line), "cond\n");
-  ASSERT_TRUE(SeekTextFile(file, 20));
-  EXPECT_EQ(ReadTextLine(file, line, 31), 0u);
-  EXPECT_FALSE(SeekTextFile(file, -1));
-  CloseTextFile(file);
+  WriteFile(folder / "in.txt", contents);
+  for (bool inMemory : {false, true}) {
+    SCOPED_TRACE(inMemory ? "in memory" : "a file");
+    static TextFile file;
+    if (inMemory) {
+      OpenTextInMemory(file, contents);
+    } else {
+      ASSERT_TRUE(OpenTextFile(file, folder / "in.txt"));
+    }
+    char line[32];
+    EXPECT_EQ(TextFilePosition(file), 0);
+    ASSERT_EQ(ReadTextLine(file, line, 31), 6u);
+    // The buffer holds the whole text; the position is that of the reading.
+    EXPECT_EQ(TextFilePosition(file), 6);
+    ASSERT_EQ(ReadTextLine(file, line, 31), 7u);
+    EXPECT_EQ(TextFilePosition(file), 14);
+    ASSERT_TRUE(SeekTextFile(file, 8));
+    EXPECT_EQ(TextFilePosition(file), 8);
+    ASSERT_EQ(ReadTextLine(file, line, 31), 5u);
+    EXPECT_EQ(std::string(line), "cond\n");
+    ASSERT_TRUE(SeekTextFile(file, 20));
+    EXPECT_EQ(ReadTextLine(file, line, 31), 0u);
+    EXPECT_FALSE(SeekTextFile(file, -1));
+    CloseTextFile(file);
+  }
 }
 
 }  // namespace
