@@ -4,12 +4,12 @@
 #include "guess/data_lines.h"
 #include "guess/date_spans.h"
 #include "guess/field_tally.h"
+#include "layout/layout.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdio>
-#include <set>
 #include <string_view>
 
 namespace {
@@ -18,9 +18,8 @@ namespace {
 // say whether they are records.
 constexpr std::int64_t kHeadLines = 16;
 
-// The widest field a layout holds, and the most label characters kept.
-constexpr int kWidestField = 240;
-constexpr std::size_t kLabelLength = 29;
+// The widest field a layout holds.
+constexpr int kWidestField = static_cast<int>(kMaxFieldLength);
 
 std::string Format(const char* format, auto... values) {
   const int size = std::snprintf(nullptr, 0, format, values...);
@@ -253,23 +252,6 @@ std::vector<std::string> HeaderNames(const std::string& header, const std::vecto
   return names;
 }
 
-// Labels cut to the layout's 29 characters and made unique: a label met
-// before gets _2, _3, ... (cut further so that it fits).
-void MakeLabelsUnique(std::vector<GuessedField>& fields) {
-  std::set<std::string> taken;
-  for (GuessedField& f : fields) {
-    if (!f.include) continue;
-    std::string base = f.label.substr(0, kLabelLength);
-    std::string label = base;
-    for (int n = 2; taken.count(label) > 0; ++n) {
-      const std::string suffix = "_" + std::to_string(n);
-      label = base.substr(0, kLabelLength - suffix.size()) + suffix;
-    }
-    taken.insert(label);
-    f.label = label;
-  }
-}
-
 // Places the fields in the record: a number takes the blanks on its left
 // (so that it ends at its field's right edge, as numbers are read), a text
 // those on its right; blanks that neither takes are a field left out. No
@@ -279,7 +261,7 @@ std::vector<GuessedField> PlaceFields(const std::vector<FoundField>& found, int 
   const auto addFiller = [&](int from, int to) {
     for (int at = from; at < to; at += kWidestField) {
       GuessedField filler;
-      filler.label = "FILLER";
+      filler.name = "FILLER";
       filler.start = at;
       filler.width = std::min(kWidestField, to - at);
       filler.descriptor = "L";
@@ -332,7 +314,7 @@ std::vector<GuessedField> PlaceFields(const std::vector<FoundField>& found, int 
       GuessedField part = f;
       part.start = f.start + k * kWidestField;
       part.width = std::min(kWidestField, f.start + f.width - part.start);
-      part.label = "#" + std::to_string(k + 1);  // the field's name is put before it below
+      part.part = "#" + std::to_string(k + 1);
       if (k > 0) part.doubts.clear();
       cut.push_back(part);
     }
@@ -508,26 +490,25 @@ GuessOutcome GuessLayout(const std::string& dataName, const GuessSettings& setti
   }
 
   guess.fields = PlaceFields(found, guess.recordLength, guess.remarks);
+  // The names: from the header line, else by number; the parts of a wide
+  // text share the words over any of them.
   const std::vector<std::string> names = head.header >= 0 ? HeaderNames(held[static_cast<std::size_t>(head.header)], guess.fields)
                                                           : std::vector<std::string>(guess.fields.size());
   int number = 0;
-  std::string name;
   for (std::size_t k = 0; k < guess.fields.size(); ++k) {
     GuessedField& f = guess.fields[k];
-    if (!f.include) continue;
-    const bool part = !f.label.empty() && f.label[0] == '#';
-    if (!part || f.label == "#1") {
-      ++number;
-      name = names[k];
-      // The parts of a wide text: the words over any of them.
-      for (std::size_t p = k + 1; part && p < guess.fields.size() && guess.fields[p].label.rfind('#', 0) == 0 && guess.fields[p].label != "#1"; ++p) {
-        if (!names[p].empty()) name += (name.empty() ? "" : " ") + names[p];
-      }
-      if (name.empty()) name = "F" + std::to_string(number);
+    if (!f.include || (!f.part.empty() && f.part != "#1")) continue;
+    ++number;
+    std::string name = names[k];
+    for (std::size_t p = k + 1; !f.part.empty() && p < guess.fields.size() && !guess.fields[p].part.empty() && guess.fields[p].part != "#1"; ++p) {
+      if (!names[p].empty()) name += (name.empty() ? "" : " ") + names[p];
     }
-    f.label = part ? name.substr(0, kLabelLength - f.label.size()) + f.label : name;
+    if (name.empty()) name = "F" + std::to_string(number);
+    for (std::size_t p = k; p < guess.fields.size() && (p == k || (!guess.fields[p].part.empty() && guess.fields[p].part != "#1")); ++p) {
+      guess.fields[p].name = name;
+      if (f.part.empty()) break;
+    }
   }
-  MakeLabelsUnique(guess.fields);
   const auto included = std::count_if(guess.fields.begin(), guess.fields.end(), [](const GuessedField& f) { return f.include; });
   if (included > 256) {
     guess.remarks.push_back(Format("%lld fields: a WK1 worksheet holds 256 columns; leave fields out (N in the fourth column) to convert to one",
@@ -536,16 +517,6 @@ GuessOutcome GuessLayout(const std::string& dataName, const GuessSettings& setti
   bool doubts = !guess.remarks.empty();
   for (const GuessedField& f : guess.fields) doubts = doubts || !f.doubts.empty();
   return doubts ? GuessOutcome::kRemarks : GuessOutcome::kSure;
-}
-
-std::vector<std::string> LayoutLines(const LayoutGuess& guess) {
-  std::vector<std::string> lines;
-  for (const GuessedField& f : guess.fields) {
-    std::string line = f.label + "," + std::to_string(f.width) + "," + f.descriptor;
-    if (!f.include) line += ",N";
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 std::vector<std::string> ReportLines(const LayoutGuess& guess) {
@@ -557,7 +528,8 @@ std::vector<std::string> ReportLines(const LayoutGuess& guess) {
     const char* noun = kind == 'N' ? "number" : kind == 'D' ? "date"
                                             : kind == 'T'   ? "time"
                                                             : "text";
-    std::string line = Format("%s: columns %d-%d, %s: %s, %lld blank", f.label.c_str(), f.start + 1, f.start + f.width, f.descriptor.c_str(),
+    const std::string called = f.label.empty() ? f.name + f.part : f.label;
+    std::string line = Format("%s: columns %d-%d, %s: %s, %lld blank", called.c_str(), f.start + 1, f.start + f.width, f.descriptor.c_str(),
                               Lines(f.asKind, noun).c_str(), Wide(f.blank));
     const std::string edge = EdgeText(f.edge, kind == 'T');
     if (!edge.empty()) line += "; edge: " + edge;

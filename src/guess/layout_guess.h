@@ -10,7 +10,8 @@
 // out of the counts and named.
 //
 // Nothing here ends the run or prints: the result, the report and the
-// outcome go back to the caller.
+// outcome go back to the caller, which makes labels of the names and writes
+// the layout.
 
 #include "guess/boundaries.h"
 
@@ -30,8 +31,10 @@ struct GuessSettings {
 };
 
 struct GuessedField {
-  std::string label;
-  int start = 0;  // the first column, from 0
+  std::string name;   // from the header line, else F1, F2, ... (FILLER for a field left out)
+  std::string part;   // #1, #2, ... for the parts of a text wider than a field, else empty
+  std::string label;  // the label written, once the writer has made it from the name
+  int start = 0;      // the first column, from 0
   int width = 0;
   std::string descriptor;   // L, N0, D<pattern>, T<pattern>
   bool include = true;      // false: columns blank on every line, left out
@@ -60,9 +63,6 @@ enum class GuessOutcome : unsigned char {
 GuessOutcome GuessLayout(const std::string& dataName, const GuessSettings& settings, LayoutGuess& guess,
                          std::string& failure);
 
-// The layout, a line a field: label,width,descriptor (and ,N for a field
-// left out).
-std::vector<std::string> LayoutLines(const LayoutGuess& guess);
-
-// The report, a line for the file, one a field and one a remark.
+// The report, a line for the file, one a field and one a remark; a field
+// is called by its label, or by its name while it has none.
 std::vector<std::string> ReportLines(const LayoutGuess& guess);

@@ -5,6 +5,7 @@
 
 #include "guess/layout_guess.h"
 
+#include "guess/layout_score.h"
 #include "layout/layout.h"
 #include "support/run.h"
 #include "support/wk1_reader.h"
@@ -58,7 +59,7 @@ Guessed Guess(const std::string& data, GuessSettings settings = {}) {
   WriteFile(folder / "data.txt", data);
   Guessed g;
   g.outcome = GuessLayout(folder / "data.txt", settings, g.guess, g.failure);
-  g.layout = LayoutLines(g.guess);
+  g.layout = GuessedLayoutLines(g.guess);
   g.report = ReportLines(g.guess);
   return g;
 }
@@ -72,12 +73,12 @@ std::vector<std::string> Kinds(const Guessed& g) {
   return kinds;
 }
 
-std::vector<std::string> Labels(const Guessed& g) {
-  std::vector<std::string> labels;
+std::vector<std::string> Names(const Guessed& g) {
+  std::vector<std::string> names;
   for (const GuessedField& f : g.guess.fields) {
-    if (f.include) labels.push_back(f.label);
+    if (f.include) names.push_back(f.name + f.part);
   }
-  return labels;
+  return names;
 }
 
 // Every doubt of every field and every remark, one text.
@@ -149,7 +150,7 @@ TEST(LayoutGuess, TakesTheNamesFromAHeaderOverNumbers) {
   };
   const std::vector<std::string> header = {"ID    AGE RATE"};
   const Guessed found = Guess(Data(100, make, header));
-  EXPECT_EQ(Labels(found), (std::vector<std::string>{"ID", "AGE", "RATE"}));
+  EXPECT_EQ(Names(found), (std::vector<std::string>{"ID", "AGE", "RATE"}));
   EXPECT_EQ(found.guess.records, 100);
   EXPECT_NE(Said(found).find("line 1 reads as names over columns of numbers: the labels come from it; kolverta reads it as a record, so leave it out (tail -n +2)"),
             std::string::npos)
@@ -161,7 +162,7 @@ TEST(LayoutGuess, TakesTheNamesFromAHeaderOverNumbers) {
   GuessSettings none;
   none.header = HeaderChoice::kNone;
   const Guessed records = Guess(Data(100, make, header), none);
-  EXPECT_EQ(Labels(records), (std::vector<std::string>{"F1", "F2", "F3"}));
+  EXPECT_EQ(Names(records), (std::vector<std::string>{"F1", "F2", "F3"}));
   EXPECT_EQ(records.guess.records, 100);
   EXPECT_NE(Said(records).find("line 1 does not fit the lines after it"), std::string::npos) << Said(records);
 }
@@ -170,11 +171,11 @@ TEST(LayoutGuess, TakesTheNamesFromTheFirstLineWhenTold) {
   const auto make = [](std::mt19937& r, int) { return Left(kNames[Pick(r, 0, 13)], 15) + (Pick(r, 0, 1) ? "NORTH" : "SOUTH"); };
   const std::vector<std::string> header = {"PERSON         REGION"};
   // Names over texts are no header unless the user says so.
-  EXPECT_EQ(Labels(Guess(Data(60, make, header))), (std::vector<std::string>{"F1", "F2"}));
+  EXPECT_EQ(Names(Guess(Data(60, make, header))), (std::vector<std::string>{"F1", "F2"}));
   GuessSettings first;
   first.header = HeaderChoice::kFirstLine;
   const Guessed g = Guess(Data(60, make, header), first);
-  EXPECT_EQ(Labels(g), (std::vector<std::string>{"PERSON", "REGION"}));
+  EXPECT_EQ(Names(g), (std::vector<std::string>{"PERSON", "REGION"}));
   EXPECT_NE(Said(g).find("line 1 holds the names: the labels come from it"), std::string::npos) << Said(g);
 }
 
@@ -185,7 +186,7 @@ TEST(LayoutGuess, LeavesAPreambleOutOfTheCounts) {
   const std::vector<std::string> head = {"QUARTERLY SALES REPORT", "Generated 2024-03-01 by the sales system", "REGION  YEAR    SALES"};
   const Guessed g = Guess(Data(200, make, head));
   EXPECT_EQ(Kinds(g), (std::vector<std::string>{"L", "N0", "N0"}));
-  EXPECT_EQ(Labels(g), (std::vector<std::string>{"REGION", "YEAR", "SALES"}));
+  EXPECT_EQ(Names(g), (std::vector<std::string>{"REGION", "YEAR", "SALES"}));
   EXPECT_EQ(g.guess.records, 200);
   const std::string said = Said(g);
   EXPECT_NE(said.find("lines 1-2 do not fit the lines after them: the guess leaves them out; kolverta reads them as records"), std::string::npos) << said;
@@ -204,17 +205,19 @@ TEST(LayoutGuess, KeepsRecordsWithEmptyFieldsAtTheHead) {
   EXPECT_EQ(Said(g).find("do not fit"), std::string::npos) << Said(g);
 }
 
-TEST(LayoutGuess, MakesLabelsThatTheLayoutHolds) {
+// The names a header gives: its words, each to the field it overlaps most,
+// commas made blanks; the program cuts them and makes them unique.
+TEST(LayoutGuess, NamesTheFieldsAfterTheWordsOfTheHeader) {
   const auto make = [](std::mt19937& r, int) {
     return Right(std::to_string(Pick(r, 1, 999)), 4) + Right(std::to_string(Pick(r, 1, 999)), 4) + Right(std::to_string(Pick(r, 1, 999)), 34);
   };
   const std::vector<std::string> header = {" QTY QTY                AN,UNUSUALLY,LONG"};
-  EXPECT_EQ(Labels(Guess(Data(60, make, header))), (std::vector<std::string>{"QTY", "QTY_2", "AN UNUSUALLY LONG"}));
+  EXPECT_EQ(Names(Guess(Data(60, make, header))), (std::vector<std::string>{"QTY", "QTY", "AN UNUSUALLY LONG"}));
   const std::vector<std::string> longer = {" QTY QTY AN,UNUSUALLY,LONG,NAME,OF,A,FIELD,HERE"};
   const auto wide = [](std::mt19937& r, int) {
     return Right(std::to_string(Pick(r, 1, 999)), 4) + Right(std::to_string(Pick(r, 1, 999)), 4) + Right(std::to_string(Pick(r, 1, 999)), 40);
   };
-  EXPECT_EQ(Labels(Guess(Data(60, wide, longer))), (std::vector<std::string>{"QTY", "QTY_2", "AN UNUSUALLY LONG NAME OF A F"}));
+  EXPECT_EQ(Names(Guess(Data(60, wide, longer))), (std::vector<std::string>{"QTY", "QTY", "AN UNUSUALLY LONG NAME OF A FIELD HERE"}));
 }
 
 TEST(LayoutGuess, CutsATextWiderThanAFieldIntoParts) {

@@ -54,6 +54,14 @@ Columns Covered(const ScoredField& f, const std::set<int>& content) {
 
 }  // namespace
 
+std::vector<std::string> GuessedLayoutLines(const LayoutGuess& guess) {
+  std::vector<std::string> lines;
+  for (const GuessedField& f : guess.fields) {
+    lines.push_back(f.name + f.part + "," + std::to_string(f.width) + "," + f.descriptor + (f.include ? "" : ",N"));
+  }
+  return lines;
+}
+
 std::vector<ScoredField> ScoredLayout(const std::string& text) {
   std::vector<ScoredField> fields;
   std::istringstream lines(text);

@@ -6,9 +6,15 @@
 // same; where a gutter goes does not matter. The F1 over fields and the
 // kinds (the first letter of the descriptor) of the matched fields.
 
+#include "guess/layout_guess.h"
+
 #include <string>
 #include <utility>
 #include <vector>
+
+// The lines of a guessed layout with the fields' names as labels (the
+// program makes labels of them; the layout reader takes them as they are).
+std::vector<std::string> GuessedLayoutLines(const LayoutGuess& guess);
 
 // One included field of a layout: its columns [start, end) and kind letter.
 struct ScoredField {

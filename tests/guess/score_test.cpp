@@ -49,7 +49,7 @@ Guessed ScoreGuess(const std::string& dataPath, const std::vector<ScoredField>& 
   std::string failure;
   result.outcome = GuessLayout(dataPath, GuessSettings{}, guess, failure);
   std::string layout;
-  for (const std::string& line : LayoutLines(guess)) layout += line + "\n";
+  for (const std::string& line : GuessedLayoutLines(guess)) layout += line + "\n";
   result.score = ScoreLayout(documented, ScoredLayout(layout), ScoredLines(ReadFile(dataPath)));
   return result;
 }
