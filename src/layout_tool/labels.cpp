@@ -92,3 +92,14 @@ std::vector<bool> MakeLabelsUnique(std::vector<std::string>& labels, std::size_t
   }
   return changed;
 }
+
+std::string LabelChanges(const LabelFit& fit, bool madeUnique, std::size_t limit) {
+  std::vector<std::string> changes;
+  if (fit.commasLeftOut) changes.push_back("commas left out");
+  if (fit.controlsBlanked) changes.push_back("control characters made blanks");
+  if (fit.cut) changes.push_back("cut to " + std::to_string(limit) + " characters");
+  if (madeUnique) changes.push_back("numbered after an earlier equal label");
+  std::string text;
+  for (std::size_t i = 0; i < changes.size(); ++i) text += (i == 0 ? "" : ", ") + changes[i];
+  return text;
+}

@@ -26,3 +26,7 @@ LabelFit FitLabel(std::string_view text, std::size_t limit);
 // with the smallest number that gives a label no other has. Returns whether
 // each label was changed.
 std::vector<bool> MakeLabelsUnique(std::vector<std::string>& labels, std::size_t limit);
+
+// What was changed to make a label, for a remark: "commas left out, cut to
+// 29 characters, ..."; empty when nothing was. `limit` is the label's limit.
+std::string LabelChanges(const LabelFit& fit, bool madeUnique, std::size_t limit);

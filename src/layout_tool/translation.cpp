@@ -148,18 +148,6 @@ void AddField(std::vector<LayoutLine>& lines, std::vector<LabelSource>& sources,
   }
 }
 
-// What was changed to make a label, for its remark.
-std::string LabelChanges(const LabelFit& fit, bool madeUnique) {
-  std::vector<std::string> changes;
-  if (fit.commasLeftOut) changes.push_back("commas left out");
-  if (fit.controlsBlanked) changes.push_back("control characters made blanks");
-  if (fit.cut) changes.push_back("cut to " + std::to_string(kLabelLimit) + " characters");
-  if (madeUnique) changes.push_back("numbered after an earlier equal label");
-  std::string text;
-  for (std::size_t i = 0; i < changes.size(); ++i) text += (i == 0 ? "" : ", ") + changes[i];
-  return text;
-}
-
 // The labels of the lines: the texts fitted to a label, the included ones
 // made unique, each change named.
 void MakeLabels(std::vector<LayoutLine>& lines, const std::vector<LabelSource>& sources, Translation& translation) {
@@ -187,7 +175,7 @@ void MakeLabels(std::vector<LayoutLine>& lines, const std::vector<LabelSource>& 
       unique = renumbered[next];
       lines[i].label = included[next++];
     }
-    std::string changes = LabelChanges(fits[i], unique);
+    std::string changes = LabelChanges(fits[i], unique, kLabelLimit);
     if (!changes.empty()) {
       translation.remarks.push_back(Remark{lines[i].sourceLine, "the label \"" + sources[i].text + sources[i].part +
                                                                     "\" is written as \"" + lines[i].label + "\": " + changes});
