@@ -189,7 +189,8 @@ void NoteDoubts(FoundField& f, const FieldTally& tally, const ColumnCounts& coun
     f.doubts.push_back(Format("%lld of %lld values read as numbers%s: the layout says L", Wide(tally.numbers),
                               Wide(tally.numbers + tally.others), where.c_str()));
   }
-  for (int c = f.span.start; c + 1 < f.span.end; ++c) {
+  // (A date or time is one field for its own sake, whatever its columns.)
+  for (int c = f.span.start; !f.dateLike && c + 1 < f.span.end; ++c) {
     if (!IsConstant(counts, c) || !IsConstant(counts, c + 1)) continue;
     int end = c + 1;
     while (end + 1 < f.span.end && IsConstant(counts, end + 1)) ++end;
@@ -197,7 +198,8 @@ void NoteDoubts(FoundField& f, const FieldTally& tally, const ColumnCounts& coun
     break;
   }
   const std::int64_t filled = counts.lines - f.blank;
-  if (filled > 0 && filled <= 2 && f.span.end - f.span.start >= 2) {
+  // (With fewer than ten lines in all, the file's remark says it once.)
+  if (filled > 0 && filled <= 2 && f.span.end - f.span.start >= 2 && counts.lines >= 10) {
     f.doubts.push_back(Format("only %lld line%s a value here: its edges rest on %s", Wide(filled), filled == 1 ? " holds" : "s hold",
                               filled == 1 ? "it" : "them"));
   }
@@ -483,6 +485,10 @@ GuessOutcome GuessLayout(const std::string& dataName, const GuessSettings& setti
     guess.remarks.push_back(lines + (head.preamble == 1 ? " not fit the lines after it: the guess leaves it out; kolverta reads it as a record"
                                                         : " not fit the lines after them: the guess leaves them out; kolverta reads them as records"));
   }
+  if (guess.records < 10) {
+    guess.remarks.push_back(Format("only %s to go on: the edges and kinds of the fields rest on %s alone", Lines(guess.records).c_str(),
+                                   guess.records == 1 ? "it" : "them"));
+  }
   if (tooLong > 0) {
     const std::string where = firstTooLong > 0 ? Format(" (the first: line %lld)", Wide(firstTooLong)) : "";
     guess.remarks.push_back(Format("%lld line%s longer than 32000 characters%s: no layout reads %s", Wide(tooLong),
@@ -508,11 +514,6 @@ GuessOutcome GuessLayout(const std::string& dataName, const GuessSettings& setti
       guess.fields[p].name = name;
       if (f.part.empty()) break;
     }
-  }
-  const auto included = std::count_if(guess.fields.begin(), guess.fields.end(), [](const GuessedField& f) { return f.include; });
-  if (included > 256) {
-    guess.remarks.push_back(Format("%lld fields: a WK1 worksheet holds 256 columns; leave fields out (N in the fourth column) to convert to one",
-                                   static_cast<long long>(included)));
   }
   bool doubts = !guess.remarks.empty();
   for (const GuessedField& f : guess.fields) doubts = doubts || !f.doubts.empty();

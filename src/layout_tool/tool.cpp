@@ -1,13 +1,16 @@
 #include "layout_tool/tool.h"
 
 #include "dictionary/notation.h"
+#include "guess/layout_guess.h"
 #include "layout/layout.h"
+#include "layout_tool/guess_lines.h"
 #include "layout_tool/layout_writer.h"
 #include "layout_tool/tool_options.h"
 #include "layout_tool/translation.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -162,7 +165,44 @@ long RefusedLine(const LayoutCheck& check, const std::vector<LayoutLine>& lines)
   return 0;
 }
 
+// --guess: the layout drafted from the data file, checked and written as a
+// translation is; the report goes to standard error, a line a field.
+int RunGuess(const ToolOptions& options) {
+  const std::string& data = options.dictionary;
+  if (!options.output.empty() && SameFile(options.output, data)) {
+    Say(options.output, 0, "is the data file itself: the layout goes to another file");
+    return kToolFailed;
+  }
+  GuessSettings settings;
+  settings.header = options.header;
+  settings.sample = options.sample;
+  LayoutGuess guess;
+  std::string failure;
+  const GuessOutcome outcome = GuessLayout(data, settings, guess, failure);
+  if (outcome == GuessOutcome::kNothing) {
+    Say(data, 0, "no layout: the file " + failure);
+    return kToolFailed;
+  }
+  std::vector<std::string> labelRemarks;
+  const std::vector<LayoutLine> lines = GuessLines(guess, options.includeFirst, options.includeLast, labelRemarks);
+  if (std::none_of(lines.begin(), lines.end(), [](const LayoutLine& line) { return line.include; })) {
+    Say(data, 0, "--include=" + std::to_string(options.includeFirst) + "-" + std::to_string(options.includeLast) + " keeps no field");
+    return kToolFailed;
+  }
+  const std::string text = LayoutText(lines);
+  const LayoutCheck check = CheckLayout(text, lines);
+  if (!check.accepted) {
+    Say(data, 0, "no layout written: kolverta would refuse it (" + check.message + ")");
+    return kToolFailed;
+  }
+  for (const std::string& line : ReportLines(guess)) Say(data, 0, line);
+  for (const std::string& remark : labelRemarks) Say(data, 0, remark);
+  if (!WriteLayout(options, text)) return kToolFailed;
+  return outcome == GuessOutcome::kSure && labelRemarks.empty() ? kToolExact : kToolWithRemarks;
+}
+
 int Run(const ToolOptions& options) {
+  if (options.guess) return RunGuess(options);
   if (!options.output.empty() && SameFile(options.output, options.dictionary)) {
     Say(options.output, 0, "is the dictionary itself: the layout goes to another file");
     return kToolFailed;

@@ -81,6 +81,37 @@ bool SetRecord(const std::string& value, ToolOptions& options, std::string& erro
   return true;
 }
 
+bool SetGuess(const std::string&, ToolOptions& options, std::string&) {
+  options.guess = true;
+  return true;
+}
+
+bool SetHeader(const std::string&, ToolOptions& options, std::string&) {
+  options.header = HeaderChoice::kFirstLine;
+  return true;
+}
+
+bool SetNoHeader(const std::string&, ToolOptions& options, std::string&) {
+  options.header = HeaderChoice::kNone;
+  return true;
+}
+
+// A count of lines: decimal digits, 1 to a trillion.
+bool SetLines(const std::string& value, ToolOptions& options, std::string& error) {
+  std::int64_t count = 0;
+  bool digits = !value.empty() && value.size() <= 13;
+  for (char c : value) {
+    if (c < '0' || c > '9') digits = false;
+    if (digits) count = count * 10 + (c - '0');
+  }
+  if (digits && count >= 1 && count <= 1000000000000) {
+    options.sample = count;
+    return true;
+  }
+  error = "--lines takes a number of lines from 1, not '" + value + "'";
+  return false;
+}
+
 bool SetHelp(const std::string&, ToolOptions& options, std::string&) {
   options.help = true;
   return true;
@@ -106,6 +137,10 @@ constexpr OptionSpec kOptions[] = {
     {"line",    'n', true,  SetLine},
     {"include", 'i', true,  SetInclude},
     {"record",  'r', true,  SetRecord},
+    {"guess",   'g', false, SetGuess},
+    {"header",  0,   false, SetHeader},
+    {"no-header", 0, false, SetNoHeader},
+    {"lines",   0,   true,  SetLines},
     {"help",    'h', false, SetHelp},
     {"version", 'V', false, SetVersion},
 };
@@ -140,8 +175,10 @@ const OptionSpec* FindShort(char letter) {
 
 const char* const kToolUsage =
     "Usage: kolverta-layout [OPTION]... DICTIONARY\n"
+    "  or:  kolverta-layout --guess [--header|--no-header] [--lines=N] [OPTION]... DATA\n"
     "Turn the record layout of a dictionary (a SAS INPUT setup, an SPSS DATA LIST,\n"
-    "a Stata dictionary or a COBOL copybook) into a layout file for kolverta.\n"
+    "a Stata dictionary or a COBOL copybook) into a layout file for kolverta, or\n"
+    "draft one from a fixed-width data file alone.\n"
     "\n"
     "  -f, --from=NOTATION      the dictionary's notation: sas, spss, stata or cobol\n"
     "                             (default: known from its content, then its extension)\n"
@@ -151,15 +188,51 @@ const char* const kToolUsage =
     "  -n, --line=N             translate the fields of line N of each case (default 1)\n"
     "  -i, --include=FIRST-LAST keep only the included fields FIRST to LAST included\n"
     "  -r, --record=NAME        translate the COBOL record NAME (default: the first)\n"
+    "  -g, --guess              draft the layout of the data file DATA from its lines\n"
+    "      --header             with --guess: the first line holds the fields' names\n"
+    "      --no-header          with --guess: no line holds names (default: a first\n"
+    "                             line of names over columns of numbers does)\n"
+    "      --lines=N            with --guess: read N lines spread over the file\n"
+    "                             (default: every line)\n"
     "  -h, --help               show this help and exit\n"
     "  -V, --version            show the version and exit\n"
     "\n"
-    "Remarks go to standard error as FILE:LINE: text. Exit status: 0 when every\n"
-    "field was translated exactly, 1 when a layout was written with remarks,\n"
-    "2 when no layout could be written.\n";
+    "Remarks go to standard error as FILE:LINE: text; with --guess, a report a line\n"
+    "a field. Exit status: 0 when every field was translated exactly (or guessed\n"
+    "without a doubt), 1 when a layout was written with remarks, 2 when no layout\n"
+    "could be written.\n";
+
+// The options of the two ways of running (a dictionary, or --guess) that
+// the other does not take, each named by the first given.
+bool CheckMode(const std::vector<std::string>& given, const ToolOptions& options, std::string& error) {
+  const auto has = [&](const char* name) {
+    for (const std::string& g : given) {
+      if (g == name) return true;
+    }
+    return false;
+  };
+  if (has("header") && has("no-header")) {
+    error = "--header and --no-header exclude each other";
+    return false;
+  }
+  for (const std::string& name : given) {
+    const bool guessOnly = name == "header" || name == "no-header" || name == "lines";
+    const bool dictionaryOnly = name == "from" || name == "labels" || name == "line" || name == "record";
+    if (guessOnly && !options.guess) {
+      error = "--" + name + " goes with --guess";
+      return false;
+    }
+    if (dictionaryOnly && options.guess) {
+      error = "--" + name + " reads a dictionary, which --guess does not";
+      return false;
+    }
+  }
+  return true;
+}
 
 bool ParseToolOptions(const std::vector<std::string>& arguments, ToolOptions& options, std::string& error) {
   std::vector<std::string> operands;
+  std::vector<std::string> given;  // the long names of the options given
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -191,6 +264,7 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, ToolOptions& op
         value = arguments[++i];
       }
       if (!option->set(value, options, error)) return false;
+      given.emplace_back(option->name);
       continue;
     }
     // One or more short options: -hV, -oFILE, -o FILE.
@@ -213,11 +287,13 @@ bool ParseToolOptions(const std::vector<std::string>& arguments, ToolOptions& op
         at = argument.size();
       }
       if (!option->set(value, options, error)) return false;
+      given.emplace_back(option->name);
     }
   }
   if (options.help || options.version) return true;
+  if (!CheckMode(given, options, error)) return false;
   if (operands.empty()) {
-    error = "missing dictionary operand";
+    error = options.guess ? "missing data operand" : "missing dictionary operand";
     return false;
   }
   if (operands.size() > 1) {

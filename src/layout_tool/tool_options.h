@@ -4,20 +4,26 @@
 // short ones (-o FILE, -oFILE), `--` to end the options, and one operand.
 
 #include "dictionary/notation.h"
+#include "guess/layout_guess.h"
+
+#include <cstdint>
 
 #include <optional>
 #include <string>
 #include <vector>
 
 struct ToolOptions {
-  std::string dictionary;        // the operand
+  std::string dictionary;        // the operand: the dictionary, or with --guess the data file
   std::optional<Notation> from;  // --from; nullopt: known from the file
   std::string output;            // -o; empty: standard output
   bool descriptions = false;     // --labels=descriptions
   long line = 1;                 // --line
   long includeFirst = 0;         // --include=FIRST-LAST; 0 and 0: all
   long includeLast = 0;
-  std::string record;  // --record
+  std::string record;                         // --record
+  bool guess = false;                         // --guess: a layout drafted from the data
+  HeaderChoice header = HeaderChoice::kFind;  // --header, --no-header
+  std::int64_t sample = 0;                    // --lines; 0: every line
   bool help = false;
   bool version = false;
 };

@@ -14,7 +14,7 @@
 struct LayoutLine {
   std::string label;
   long width = 0;
-  std::string descriptor;  // L or N<decimals>
+  std::string descriptor;  // L, N<decimals>, or (from a guess) D<pattern> or T<pattern>
   bool include = true;
   long sourceLine = 0;  // the dictionary line of its field; 0 for a gap
 };

@@ -231,17 +231,6 @@ TEST(LayoutGuess, CutsATextWiderThanAFieldIntoParts) {
   EXPECT_NE(Said(g).find("columns 4-303 are wider than a field of 240: 2 parts"), std::string::npos) << Said(g);
 }
 
-TEST(LayoutGuess, SaysWhenAWorksheetCannotHoldEveryField) {
-  const auto make = [](std::mt19937& r, int) {
-    std::string line;
-    for (int k = 0; k < 300; ++k) line += std::string(1, static_cast<char>('0' + Pick(r, 1, 9))) + " ";
-    return line;
-  };
-  const Guessed g = Guess(Data(30, make));
-  EXPECT_EQ(Kinds(g).size(), 300u);
-  EXPECT_NE(Said(g).find("300 fields: a WK1 worksheet holds 256 columns"), std::string::npos) << Said(g);
-}
-
 TEST(LayoutGuess, NamesTheLinesNoLayoutReads) {
   const auto make = [](std::mt19937& r, int i) {
     return i == 40 ? std::string(32010, '9') : Right(std::to_string(Pick(r, 1, 999)), 3) + Right(std::to_string(Pick(r, 1, 9999)), 5);

@@ -83,4 +83,52 @@ const OptionsCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolCommandLine, ::testing::ValuesIn(kCases));
 
+// --guess and its options, and the options of either way of running that
+// the other does not take.
+std::string DescribeGuess(const ToolOptions& o) {
+  const char* header = o.header == HeaderChoice::kFind ? "find" : o.header == HeaderChoice::kFirstLine ? "first"
+                                                                                                       : "none";
+  return "guess=" + std::to_string(o.guess) + " data=" + o.dictionary + " header=" + header + " lines=" + std::to_string(o.sample) +
+         " output=" + o.output + " include=" + std::to_string(o.includeFirst) + "-" + std::to_string(o.includeLast);
+}
+
+class GuessCommandLine : public ::testing::TestWithParam<OptionsCase> {};
+
+TEST_P(GuessCommandLine, TakesTheOptionsOfAGuess) {
+  const OptionsCase& c = GetParam();
+  ToolOptions options;
+  std::string error;
+  const bool parsed = ParseToolOptions(c.arguments, options, error);
+  if (c.parsed.empty()) {
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(error, c.error);
+  } else {
+    EXPECT_TRUE(parsed) << error;
+    EXPECT_EQ(DescribeGuess(options), c.parsed);
+  }
+}
+
+// clang-format off
+const OptionsCase kGuessCases[] = {
+    {{"--guess", "d.txt"}, "guess=1 data=d.txt header=find lines=0 output= include=0-0", ""},
+    {{"-g", "--header", "d.txt"}, "guess=1 data=d.txt header=first lines=0 output= include=0-0", ""},
+    {{"d.txt", "--no-header", "--guess"}, "guess=1 data=d.txt header=none lines=0 output= include=0-0", ""},
+    {{"--guess", "--lines=5000", "-o", "d.lay", "d.txt"}, "guess=1 data=d.txt header=find lines=5000 output=d.lay include=0-0", ""},
+    {{"--gu", "--lines", "1000000000000", "--include=1-256", "d.txt"}, "guess=1 data=d.txt header=find lines=1000000000000 output= include=1-256", ""},
+    {{"--guess"}, "", "missing data operand"},
+    {{"--guess", "a", "b"}, "", "extra operand 'b'"},
+    {{"--header", "d.txt"}, "", "--header goes with --guess"},
+    {{"--lines=10", "d.sas"}, "", "--lines goes with --guess"},
+    {{"--guess", "--header", "--no-header", "d.txt"}, "", "--header and --no-header exclude each other"},
+    {{"--guess", "--from=sas", "d.txt"}, "", "--from reads a dictionary, which --guess does not"},
+    {{"--guess", "--line=2", "d.txt"}, "", "--line reads a dictionary, which --guess does not"},
+    {{"--guess", "--lines=0", "d.txt"}, "", "--lines takes a number of lines from 1, not '0'"},
+    {{"--guess", "--lines=1e6", "d.txt"}, "", "--lines takes a number of lines from 1, not '1e6'"},
+    {{"--guess", "--lines=10000000000000", "d.txt"}, "", "--lines takes a number of lines from 1, not '10000000000000'"},
+    {{"--guess", "--he", "d.txt"}, "", "option '--he' is ambiguous"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Table, GuessCommandLine, ::testing::ValuesIn(kGuessCases));
+
 }  // namespace
