@@ -70,6 +70,25 @@ double Entropy(const std::array<std::int64_t, N>& values) {
   return bits;
 }
 
+// The chance that `k` or more of `n` lines show what each shows with chance
+// `p` (the upper tail of the binomial distribution).
+double ChanceOfAtLeast(std::int64_t k, std::int64_t n, double p) {
+  if (k <= 0) return 1;
+  const auto logTerm = [&](std::int64_t j) {
+    const double nn = static_cast<double>(n);
+    const double jj = static_cast<double>(j);
+    return std::lgamma(nn + 1) - std::lgamma(jj + 1) - std::lgamma(nn - jj + 1) + jj * std::log(p) + (nn - jj) * std::log1p(-p);
+  };
+  double chance = 0;
+  for (std::int64_t j = k; j <= n; ++j) {
+    const double term = std::exp(logTerm(j));
+    chance += term;
+    // Above the mean the terms only fall: once they are small, the rest is.
+    if (static_cast<double>(j) > p * static_cast<double>(n) && term < chance * 1e-12) break;
+  }
+  return chance;
+}
+
 // The counts of the digits in the column on lines where the next column
 // holds a digit too (`left`), and of the digits in the next column (`right`).
 void DigitPairs(const ColumnCounts& counts, int c, std::array<std::int64_t, 10>& left,
@@ -172,7 +191,11 @@ Signs SignsAfter(const ColumnCounts& counts, const std::vector<ColumnFacts>& fac
     anyStrong = true;
     if (static_cast<double>(both[static_cast<std::size_t>(a)][0]) < 0.6 * static_cast<double>(n)) allZeroed = false;
   }
-  if (afterNonZero >= 5 && anyStrong && allZeroed && leftValues >= 2) signs.Add(EdgeReason::kZeros, zeros);
+  // Zeros where a digit inside a number would be 0 on about one line in
+  // ten, too many to be chance (below one in a hundred).
+  if (afterNonZero >= 5 && anyStrong && allZeroed && leftValues >= 2 && ChanceOfAtLeast(zeros, afterNonZero, 0.1) < 0.01) {
+    signs.Add(EdgeReason::kZeros, zeros);
+  }
   std::int64_t digitLines = 0;
   for (std::int64_t n : left) digitLines += n;
   if (digitLines >= 20) {
