@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace {
 
@@ -321,27 +322,45 @@ void KeepFreeText(const ColumnCounts& counts, const std::vector<ColumnFacts>& fa
 // blank after a digit ends no field there (where nothing else does).
 void KeepLeftAligned(const ColumnCounts& counts, const std::vector<ColumnFacts>& facts, std::vector<Signs>& signs) {
   const int width = static_cast<int>(facts.size());
-  for (int a = 0; a < width; ++a) {
-    if (facts[static_cast<std::size_t>(a)].filled == 0) continue;
-    int end = a + 1;
-    while (end < width && facts[static_cast<std::size_t>(end)].filled > 0 && facts[static_cast<std::size_t>(end - 1)].starts == 0) ++end;
-    int valueEnds = 0;
-    int points = 0;
-    bool firstMostFilled = true;
-    bool digitsOfNumbers = true;
-    for (int x = a; x < end; ++x) {
-      const ColumnFacts& f = facts[static_cast<std::size_t>(x)];
-      if (x + 1 < end && f.ends > 0) ++valueEnds;
-      if (f.points) ++points;
-      if (f.blank < facts[static_cast<std::size_t>(a)].blank) firstMostFilled = false;
-      if (f.digitShare < 1) digitsOfNumbers = false;
-      if (f.filled >= 20 && std::popcount(static_cast<unsigned>(ClassesIn(counts, x) & kDigitSet)) < 6) digitsOfNumbers = false;
+  const auto at = [&](int x) -> const ColumnFacts& { return facts[static_cast<std::size_t>(x)]; };
+  // Runs of filled columns without a blank before a character, each looked
+  // at once: from its end back, what the run holds from each column on.
+  int start = 0;
+  while (start < width) {
+    if (at(start).filled == 0) {
+      ++start;
+      continue;
     }
-    if (valueEnds < 3 || !firstMostFilled || (points < 2 && !digitsOfNumbers)) continue;
-    for (int g = a + 1; g < end; ++g) {
-      Signs& here = signs[static_cast<std::size_t>(g)];
-      for (EdgeReason r : {EdgeReason::kNumberEnds, EdgeReason::kZeros, EdgeReason::kNoZero, EdgeReason::kValuesDrop}) here.Drop(r);
+    int end = start + 1;
+    while (end < width && at(end).filled > 0 && at(end - 1).starts == 0) ++end;
+    const auto size = static_cast<std::size_t>(end - start);
+    std::vector<int> valueEnds(size + 1, 0);
+    std::vector<int> points(size + 1, 0);
+    std::vector<std::int64_t> fewestBlanks(size + 1, INT64_MAX);
+    std::vector<bool> digitsOfNumbers(size + 1, true);
+    for (int x = end - 1; x >= start; --x) {
+      const auto i = static_cast<std::size_t>(x - start);
+      const ColumnFacts& f = at(x);
+      valueEnds[i] = valueEnds[i + 1] + (x + 1 < end && f.ends > 0 ? 1 : 0);
+      points[i] = points[i + 1] + (f.points ? 1 : 0);
+      fewestBlanks[i] = std::min(fewestBlanks[i + 1], f.blank);
+      digitsOfNumbers[i] = digitsOfNumbers[i + 1] && f.digitShare >= 1 &&
+                           (f.filled < 20 || std::popcount(static_cast<unsigned>(ClassesIn(counts, x) & kDigitSet)) >= 6);
     }
+    // The first column from which the run reads as left-aligned numbers:
+    // nothing inside it from there on ends a field for a blank or a value.
+    for (int a = start; a < end; ++a) {
+      const auto i = static_cast<std::size_t>(a - start);
+      const bool firstMostFilled = at(a).blank <= fewestBlanks[i];
+      if (valueEnds[i] < 3 || !firstMostFilled || (points[i] < 2 && !digitsOfNumbers[i])) continue;
+      for (int g = a + 1; g < end; ++g) {
+        for (EdgeReason r : {EdgeReason::kNumberEnds, EdgeReason::kZeros, EdgeReason::kNoZero, EdgeReason::kValuesDrop}) {
+          signs[static_cast<std::size_t>(g)].Drop(r);
+        }
+      }
+      break;
+    }
+    start = end;
   }
 }
 

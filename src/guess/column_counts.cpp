@@ -147,3 +147,45 @@ const std::vector<std::uint32_t>* LetterPairs(const ColumnCounts& counts, int co
   const std::vector<std::uint32_t>& table = counts.letterPairs[static_cast<std::size_t>(column)];
   return table.empty() ? nullptr : &table;
 }
+
+std::int64_t ClassTotals::Count(int column, ClassSet set) const {
+  if (column < 0 || column >= Width()) return 0;
+  std::int64_t sum = 0;
+  for (std::size_t k = 0; k < kClassCount; ++k) {
+    if (set & Bit(static_cast<int>(k))) sum += columns[static_cast<std::size_t>(column)][k];
+  }
+  return sum;
+}
+
+ClassTotals TotalClasses(const ColumnCounts& counts) {
+  ClassTotals totals;
+  totals.lines = counts.lines;
+  totals.columns.assign(static_cast<std::size_t>(counts.width), {});
+  std::int64_t shorter = 0;
+  for (int column = 0; column < counts.width; ++column) {
+    const std::size_t base = static_cast<std::size_t>(column) * kPairsPerColumn;
+    std::array<std::int64_t, kClassCount>& classes = totals.columns[static_cast<std::size_t>(column)];
+    for (std::size_t a = 0; a < kClassCount; ++a) {
+      for (std::size_t b = 0; b < kClassCount; ++b) {
+        const std::size_t at = base + a * kClassCount + b;
+        classes[a] += static_cast<std::int64_t>(counts.pairs[at]) + (counts.recentPairs.empty() ? 0 : counts.recentPairs[at]);
+      }
+    }
+    // Unfinished counts hold the lines too short to reach the column apart.
+    shorter += counts.lengthCounts.empty() ? 0 : counts.lengthCounts[static_cast<std::size_t>(column)];
+    if (!counts.finished) classes[kBlank] += shorter;
+  }
+  return totals;
+}
+
+void AddToTotals(ClassTotals& totals, std::string_view line) {
+  if (static_cast<int>(line.size()) > totals.Width()) {
+    const std::size_t before = totals.columns.size();
+    totals.columns.resize(line.size());
+    for (std::size_t c = before; c < totals.columns.size(); ++c) totals.columns[c][kBlank] = totals.lines;
+  }
+  for (std::size_t c = 0; c < totals.columns.size(); ++c) {
+    ++totals.columns[c][c < line.size() ? ClassOf(static_cast<unsigned char>(line[c])) : kBlank];
+  }
+  ++totals.lines;
+}

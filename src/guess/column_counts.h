@@ -7,6 +7,7 @@
 // drawn from these counts; the lines themselves are read again only to check
 // a few candidates (dates, times, the kinds of the fields found).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -106,3 +107,21 @@ int LetterVariety(const ColumnCounts& counts, int column);
 // The 27 x 27 letter pair counts of the column and the next, or nullptr
 // when no line has letters in both.
 const std::vector<std::uint32_t>* LetterPairs(const ColumnCounts& counts, int column);
+
+// The lines with a character of each class in every column: a light summary
+// of counts, finished or not, for holding a few lines against the others.
+struct ClassTotals {
+  std::int64_t lines = 0;
+  std::vector<std::array<std::int64_t, kClassCount>> columns;
+
+  // Lines with a character of a class in `set` in the column (none beyond
+  // the widest line).
+  std::int64_t Count(int column, ClassSet set) const;
+  std::int64_t Filled(int column) const { return Count(column, kNonBlankSet); }
+  int Width() const { return static_cast<int>(columns.size()); }
+};
+
+ClassTotals TotalClasses(const ColumnCounts& counts);
+
+// Adds one line to the totals.
+void AddToTotals(ClassTotals& totals, std::string_view line);

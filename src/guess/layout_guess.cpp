@@ -57,16 +57,16 @@ ClassSet CoarseSet(int coarse) {
 // columns where it has a character, or at least two, that character is of a
 // class that under 1 % of the lines have there (a line longer than all of
 // them counts once more). Blanks are no sign: values may be missing.
-bool IsOutlier(const ColumnCounts& rest, std::string_view line) {
+bool IsOutlier(const ClassTotals& rest, std::string_view line) {
   int rare = 0;
   int looked = 0;
-  for (int c = 0; c < std::min(rest.width, static_cast<int>(line.size())); ++c) {
+  for (int c = 0; c < std::min(rest.Width(), static_cast<int>(line.size())); ++c) {
     const auto ch = static_cast<unsigned char>(line[static_cast<std::size_t>(c)]);
     if (ch == ' ') continue;
     ++looked;
-    if (static_cast<double>(ColumnCount(rest, c, CoarseSet(CoarseClass(ch)))) < 0.01 * static_cast<double>(rest.lines)) ++rare;
+    if (static_cast<double>(rest.Count(c, CoarseSet(CoarseClass(ch)))) < 0.01 * static_cast<double>(rest.lines)) ++rare;
   }
-  if (static_cast<int>(line.size()) > rest.width) {
+  if (static_cast<int>(line.size()) > rest.Width()) {
     ++looked;
     ++rare;
   }
@@ -76,13 +76,15 @@ bool IsOutlier(const ColumnCounts& rest, std::string_view line) {
 // True when the line reads as names over columns of numbers: letters stand
 // in two columns or more (and in a third of its letters over columns that
 // other lines fill) where the other lines hold digits.
-bool IsHeader(const ColumnCounts& rest, std::string_view line) {
+bool IsHeader(const ClassTotals& rest, std::string_view line) {
   int letters = 0;
   int overNumbers = 0;
-  for (int c = 0; c < std::min(rest.width, static_cast<int>(line.size())); ++c) {
-    if (ClassOf(static_cast<unsigned char>(line[static_cast<std::size_t>(c)])) != kLetter || FilledCount(rest, c) == 0) continue;
+  for (int c = 0; c < std::min(rest.Width(), static_cast<int>(line.size())); ++c) {
+    const std::int64_t filled = rest.Filled(c);
+    if (ClassOf(static_cast<unsigned char>(line[static_cast<std::size_t>(c)])) != kLetter || filled == 0) continue;
     ++letters;
-    if (FilledShare(rest, c, static_cast<ClassSet>(kDigitSet | kSignSet | kPointSet)) >= 0.95) ++overNumbers;
+    const std::int64_t numeric = rest.Count(c, static_cast<ClassSet>(kDigitSet | kSignSet | kPointSet));
+    if (static_cast<double>(numeric) >= 0.95 * static_cast<double>(filled)) ++overNumbers;
   }
   return overNumbers >= std::max(2.0, 0.3 * letters);
 }
@@ -101,8 +103,7 @@ Head ReadHead(const ColumnCounts& counted, const std::vector<std::string>& held,
   // With enough lines after the head, lines at the head that do not fit
   // them are left out; with fewer, only the first line is looked at.
   if (counted.lines >= 2 * kHeadLines) {
-    ColumnCounts rest = counted;
-    FinishCounts(rest);
+    const ClassTotals rest = TotalClasses(counted);
     const std::int64_t first = choice == HeaderChoice::kFirstLine ? 1 : 0;
     std::int64_t k = first;
     while (k < static_cast<std::int64_t>(held.size()) && IsOutlier(rest, held[static_cast<std::size_t>(k)])) ++k;
@@ -119,9 +120,8 @@ Head ReadHead(const ColumnCounts& counted, const std::vector<std::string>& held,
     return head;
   }
   if (choice != HeaderChoice::kFind) return head;
-  ColumnCounts rest = counted;
-  for (std::size_t i = 1; i < held.size(); ++i) CountLine(rest, held[i]);
-  FinishCounts(rest);
+  ClassTotals rest = TotalClasses(counted);
+  for (std::size_t i = 1; i < held.size(); ++i) AddToTotals(rest, held[i]);
   if (rest.lines > 0 && IsHeader(rest, held[0])) head.header = 0;
   return head;
 }

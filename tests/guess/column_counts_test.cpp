@@ -83,4 +83,26 @@ TEST(ColumnCounts, CountsMoreLinesThanANarrowCountHolds) {
   EXPECT_EQ(PairOf(counts, 1, kBlank, kBlank), 100000);
 }
 
+// The totals of each class in each column, from counts finished or not, and
+// with a line added.
+TEST(ColumnCounts, TotalsOfTheClassesOfEveryColumn) {
+  ColumnCounts counts;
+  for (const char* line : {"12 a", "3", "", "45"}) CountLine(counts, line);
+  ClassTotals early = TotalClasses(counts);
+  FinishCounts(counts);
+  const ClassTotals late = TotalClasses(counts);
+  EXPECT_EQ(early.columns, late.columns);
+  EXPECT_EQ(late.lines, 4);
+  EXPECT_EQ(late.Filled(0), 3);
+  EXPECT_EQ(late.Count(3, kLetterSet), 1);
+  EXPECT_EQ(late.Count(1, kBlankSet), 2);
+  EXPECT_EQ(late.Filled(9), 0);
+  AddToTotals(early, "123456");
+  EXPECT_EQ(early.lines, 5);
+  EXPECT_EQ(early.Width(), 6);
+  EXPECT_EQ(early.Count(5, kBlankSet), 4);
+  EXPECT_EQ(early.Count(5, Bit(kDigit0 + 6)), 1);
+  EXPECT_EQ(early.Filled(0), 4);
+}
+
 }  // namespace

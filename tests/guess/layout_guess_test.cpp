@@ -310,6 +310,38 @@ TEST(LayoutGuess, StatesEveryDoubt) {
   }
 }
 
+// Whatever the bytes, the guess ends with a layout the reader takes or with
+// none, in memory bounded by the widest line.
+TEST(LayoutGuess, AnyBytesGiveALayoutOrNone) {
+  std::mt19937 random(25);
+  std::vector<std::string> inputs = {
+      std::string("\0\0\0\n\0\0\0\n", 8),
+      std::string(100000, '\xff'),
+      std::string(40000, 'x') + "\n" + std::string(40000, ' ') + "\n",
+      "\t\t\n\x01\x02\n\r\r\r\n",
+      "\x1a after the end of the file",
+  };
+  std::string noise;
+  for (int i = 0; i < 200000; ++i) noise += static_cast<char>(Pick(random, 0, 255));
+  inputs.push_back(noise);
+  std::string digits;
+  for (int i = 0; i < 5000; ++i) digits += static_cast<char>(Pick(random, 0, 9) == 0 ? '\n' : "0123456789 -+./:"[Pick(random, 0, 15)]);
+  inputs.push_back(digits);
+  for (const std::string& input : inputs) {
+    const Guessed g = Guess(input);
+    if (g.outcome == GuessOutcome::kNothing) continue;
+    long record = 1;
+    int width = 0;
+    for (const std::string& line : g.layout) {
+      std::string text = line;
+      FieldSpec field;
+      ParseLayoutLine(text.data(), field, record++);
+      width += field.length;
+    }
+    EXPECT_EQ(width, g.guess.recordLength);
+  }
+}
+
 // The layouts guessed for the real files are read by the converter and
 // turn every line into cells without an error cell.
 TEST(LayoutGuess, TheLayoutsOfTheRealFilesConvertEveryLine) {
