@@ -19,7 +19,8 @@ struct Found {
   std::vector<std::string> alternatives;
 };
 
-std::vector<Found> DatesIn(const std::vector<std::string>& lines) {
+// The dates and times chosen in the lines, with the other readings of each.
+std::vector<DateCandidate> Chosen(const std::vector<std::string>& lines, std::vector<std::vector<std::string>>& alternatives) {
   ColumnCounts counts;
   for (const std::string& line : lines) CountLine(counts, line);
   FinishCounts(counts);
@@ -27,8 +28,12 @@ std::vector<Found> DatesIn(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     for (DateCandidate& c : candidates) CheckDateCandidate(c, line);
   }
+  return ChooseDates(candidates, alternatives);
+}
+
+std::vector<Found> DatesIn(const std::vector<std::string>& lines) {
   std::vector<std::vector<std::string>> alternatives;
-  const std::vector<DateCandidate> chosen = ChooseDates(candidates, alternatives);
+  const std::vector<DateCandidate> chosen = Chosen(lines, alternatives);
   std::vector<Found> found;
   for (std::size_t k = 0; k < chosen.size(); ++k) found.push_back({chosen[k].start, DateDescriptor(chosen[k]), alternatives[k]});
   return found;
@@ -82,16 +87,8 @@ TEST(DateSpans, FindTheDatesAndTimesOfEveryCase) {
 }
 
 TEST(DateSpans, RemembersTheSmallestTwoDigitYear) {
-  ColumnCounts counts;
-  const std::vector<std::string> lines = {"12/31/99", "01/05/08", "07/04/76"};
-  for (const std::string& line : lines) CountLine(counts, line);
-  FinishCounts(counts);
-  std::vector<DateCandidate> candidates = FindDateCandidates(counts);
-  for (const std::string& line : lines) {
-    for (DateCandidate& c : candidates) CheckDateCandidate(c, line);
-  }
   std::vector<std::vector<std::string>> alternatives;
-  const std::vector<DateCandidate> chosen = ChooseDates(candidates, alternatives);
+  const std::vector<DateCandidate> chosen = Chosen({"12/31/99", "01/05/08", "07/04/76"}, alternatives);
   ASSERT_EQ(chosen.size(), 1u);
   EXPECT_EQ(chosen[0].smallestYear, 8);
   EXPECT_EQ(chosen[0].values, 3);

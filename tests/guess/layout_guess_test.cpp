@@ -115,11 +115,17 @@ TEST(LayoutGuess, ChoosesTheKindsAndPlacesTheBlanks) {
   EXPECT_EQ(g.report[5], "F5: columns 45-54, N0: 300 numbers, 0 blank; edge: columns blank on every line before it");
 }
 
-// The layout is read by the layout reader as written, and every line of the
-// data converts without an error cell.
-TEST(LayoutGuess, TheLayoutConvertsEveryLine) {
-  const std::string data = Data(300, OrdersLine);
-  const Guessed g = Guess(data);
+// What the converter made of the data with the guessed layout: its cells,
+// counted by kind, and the rows they fill. The layout is read by the layout
+// reader line by line first.
+struct Converted {
+  int numbers = 0;
+  int errors = 0;
+  int rows = 0;
+};
+
+Converted Convert(const std::string& data, const Guessed& g) {
+  Converted converted;
   std::string layout;
   long record = 1;
   for (const std::string& line : g.layout) {
@@ -132,16 +138,26 @@ TEST(LayoutGuess, TheLayoutConvertsEveryLine) {
   WriteFile(folder / "data.txt", data);
   WriteFile(folder / "data.lay", layout);
   const RunResult run = RunKolverta({"data.txt", "data.lay", "/v-", "/t-"}, folder.path());
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.output;
   const auto records = ParseWk1(ReadFile(folder / "data.WK1"));
-  ASSERT_TRUE(records.has_value());
-  const auto cells = Wk1Cells(*records);
-  int numbers = 0;
-  for (const auto& [place, cell] : cells) {
-    ASSERT_NE(cell.kind, CellKind::kError) << "column " << place.first << " row " << place.second;
-    if (cell.kind == CellKind::kNumber) ++numbers;
+  EXPECT_TRUE(records.has_value());
+  if (!records) return converted;
+  for (const auto& [place, cell] : Wk1Cells(*records)) {
+    if (cell.kind == CellKind::kError) ++converted.errors;
+    if (cell.kind == CellKind::kNumber) ++converted.numbers;
+    converted.rows = std::max(converted.rows, place.second + 1);
   }
-  EXPECT_EQ(numbers, 300 * 4);  // the number, the date, the time and the amount of every line
+  return converted;
+}
+
+// The layout is read by the layout reader as written, and every line of the
+// data converts without an error cell.
+TEST(LayoutGuess, TheLayoutConvertsEveryLine) {
+  const std::string data = Data(300, OrdersLine);
+  const Converted converted = Convert(data, Guess(data));
+  EXPECT_EQ(converted.errors, 0);
+  EXPECT_EQ(converted.rows, 300);
+  EXPECT_EQ(converted.numbers, 300 * 4);  // the number, the date, the time and the amount of every line
 }
 
 TEST(LayoutGuess, TakesTheNamesFromAHeaderOverNumbers) {
@@ -362,23 +378,9 @@ TEST(LayoutGuess, TheLayoutsOfTheRealFilesConvertEveryLine) {
     const std::string data = ReadFile(SourcePath(std::string("tests/fixtures/") + file));
     const Guessed g = Guess(data);
     ASSERT_NE(g.outcome, GuessOutcome::kNothing) << g.failure;
-    std::string layout;
-    for (const std::string& line : g.layout) layout += line + "\n";
-    TempFolder folder;
-    WriteFile(folder / "data.txt", data);
-    WriteFile(folder / "data.lay", layout);
-    const RunResult run = RunKolverta({"data.txt", "data.lay", "/v-", "/t-"}, folder.path());
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    const auto records = ParseWk1(ReadFile(folder / "data.WK1"));
-    ASSERT_TRUE(records.has_value());
-    int errors = 0;
-    int rows = 0;
-    for (const auto& [place, cell] : Wk1Cells(*records)) {
-      if (cell.kind == CellKind::kError) ++errors;
-      rows = std::max(rows, place.second + 1);
-    }
-    EXPECT_EQ(errors, 0);
-    EXPECT_EQ(rows, g.guess.records);
+    const Converted converted = Convert(data, g);
+    EXPECT_EQ(converted.errors, 0);
+    EXPECT_EQ(converted.rows, g.guess.records);
   }
 }
 

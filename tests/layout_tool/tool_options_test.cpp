@@ -28,10 +28,9 @@ void PrintTo(const OptionsCase& c, std::ostream* out) {
   for (const std::string& argument : c.arguments) *out << argument << " ";
 }
 
-class ToolCommandLine : public ::testing::TestWithParam<OptionsCase> {};
-
-TEST_P(ToolCommandLine, IsReadAsGnuToolsReadTheirs) {
-  const OptionsCase& c = GetParam();
+// Reads the case's arguments and holds the result (as `describe` tells
+// it) or the error to the case.
+void ExpectRead(const OptionsCase& c, std::string (*describe)(const ToolOptions&)) {
   ToolOptions options;
   std::string error;
   const bool parsed = ParseToolOptions(c.arguments, options, error);
@@ -40,8 +39,14 @@ TEST_P(ToolCommandLine, IsReadAsGnuToolsReadTheirs) {
     EXPECT_EQ(error, c.error);
   } else {
     EXPECT_TRUE(parsed) << error;
-    EXPECT_EQ(Describe(options), c.parsed);
+    EXPECT_EQ(describe(options), c.parsed);
   }
+}
+
+class ToolCommandLine : public ::testing::TestWithParam<OptionsCase> {};
+
+TEST_P(ToolCommandLine, IsReadAsGnuToolsReadTheirs) {
+  ExpectRead(GetParam(), Describe);
 }
 
 const std::string kDefaults = " output= descriptions=0 line=1 include=0-0 record= help=0 version=0";
@@ -95,17 +100,7 @@ std::string DescribeGuess(const ToolOptions& o) {
 class GuessCommandLine : public ::testing::TestWithParam<OptionsCase> {};
 
 TEST_P(GuessCommandLine, TakesTheOptionsOfAGuess) {
-  const OptionsCase& c = GetParam();
-  ToolOptions options;
-  std::string error;
-  const bool parsed = ParseToolOptions(c.arguments, options, error);
-  if (c.parsed.empty()) {
-    EXPECT_FALSE(parsed);
-    EXPECT_EQ(error, c.error);
-  } else {
-    EXPECT_TRUE(parsed) << error;
-    EXPECT_EQ(DescribeGuess(options), c.parsed);
-  }
+  ExpectRead(GetParam(), DescribeGuess);
 }
 
 // clang-format off
