@@ -17,7 +17,7 @@
 namespace {
 
 // The folders of src/, lowest first.
-constexpr std::string_view kOrder[] = {"platform", "run", "layout", "wk1", "console",
+constexpr std::string_view kOrder[] = {"platform", "run", "layout", "wk1", "xlsx", "csv", "console",
                                        "convert", "guess", "driver", "dictionary", "layout_tool"};
 
 // The place of a folder in the order; -1 when it has none.
