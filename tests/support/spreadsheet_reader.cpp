@@ -40,6 +40,8 @@ std::vector<std::vector<std::string>> ReadBackCells(const std::string& worksheet
   std::vector<std::string> command = {"ssconvert"};
   if (text == CellText::kStored) {
     command.insert(command.end(), {"-T", "Gnumeric_stf:stf_assistant", "-O", "format=raw"});
+  } else if (text == CellText::kFormatted) {
+    command.insert(command.end(), {"-T", "Gnumeric_stf:stf_assistant", "-O", "format=preserve"});
   }
   command.insert(command.end(), {worksheet, csv});
   std::vector<std::vector<std::string>> rows;

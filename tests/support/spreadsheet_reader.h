@@ -1,7 +1,8 @@
 #pragma once
-// Worksheets read back by an independent spreadsheet reader, Gnumeric's
-// ssconvert: it turns a worksheet into comma-separated values, either the
-// cells as the reader shows them or their stored values.
+// Worksheets and workbooks read back by an independent spreadsheet reader,
+// Gnumeric's ssconvert: it turns one into comma-separated values, the cells
+// as the reader shows them by default, as their own number formats show
+// them, or their stored values.
 
 #include <string>
 #include <vector>
@@ -10,8 +11,9 @@
 bool SpreadsheetReaderAvailable();
 
 enum class CellText {
-  kShown,   // as formatted for display: dates as 2000/01/01, times as 12:00:00
-  kStored,  // the stored values: dates and times as serial numbers
+  kShown,      // as formatted for display: dates as 2000/01/01, times as 12:00:00
+  kFormatted,  // as the cells' own number formats show them: 31-Dec-93, 1,234.50
+  kStored,     // the stored values: dates and times as serial numbers
 };
 
 // The worksheet's cells as the reader gives them, row by row; no rows when

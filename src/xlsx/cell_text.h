@@ -1,0 +1,23 @@
+#pragma once
+// The text of a label as the workbook holds it. The workbook holds Unicode
+// in XML, where some characters need an escape of the form _xHHHH_ (HHHH the
+// character's code in hexadecimal), which spreadsheet programs read back as
+// the character. The library escapes the control characters from U+0001 to
+// U+001F itself (all but tab and line feed); what it cannot or does not
+// escape is escaped here.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The most characters a cell's text may hold.
+inline constexpr std::size_t kLongestCellText = 32767;
+
+// The label's bytes as the text handed to the library, in `text` (emptied
+// first): bytes below 128 as themselves, bytes from 128 up read as code page
+// 850, in UTF-8. A zero byte, which the library's C strings cannot carry,
+// becomes _x0000_, and the _ of a text that itself reads as an escape
+// (_x0041_) becomes _x005F_, so that the text comes back as written. Cut to
+// kLongestCellText characters where the escapes made it longer, never
+// inside an escape.
+void MakeWorkbookText(std::string_view bytes, std::string& text);

@@ -1,0 +1,387 @@
+#include "xlsx/workbook.h"
+
+#include "platform/library_support.h"
+#include "run/exit_codes.h"
+#include "xlsx/cell_text.h"
+#include "xlsx/number_formats.h"
+#include "xlsx/zip_directory.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <vector>
+#include <xlsxwriter.h>
+
+// clang-format off
+// What each error code of the library means for the run: its errorlevel and
+// what the message says happened. In the order of the codes, every one of
+// them.
+namespace {
+
+struct LibraryError {
+  lxw_error code;
+  int errorlevel;
+  const char* reason;
+};
+
+constexpr LibraryError kLibraryErrors[] = {
+    {LXW_NO_ERROR,                                  0,              ""},
+    {LXW_ERROR_MEMORY_MALLOC_FAILED,                kExitNoMemory,  "memory was not available"},
+    {LXW_ERROR_CREATING_XLSX_FILE,                  kExitFileFault, "the workbook file could not be created"},
+    {LXW_ERROR_CREATING_TMPFILE,                    kExitFileFault, "a temporary file could not be created in the temporary folder"},
+    {LXW_ERROR_READING_TMPFILE,                     kExitFileFault, "a temporary file could not be read back"},
+    {LXW_ERROR_ZIP_FILE_OPERATION,                  kExitFileFault, "the workbook file could not be written"},
+    {LXW_ERROR_ZIP_PARAMETER_ERROR,                 kExitFileFault, "the zip container could not be written"},
+    {LXW_ERROR_ZIP_BAD_ZIP_FILE,                    kExitFileFault, "the workbook grew past the 4 GiB that a zip file without ZIP64 holds"},
+    {LXW_ERROR_ZIP_INTERNAL_ERROR,                  kExitFileFault, "the zip container could not be written"},
+    {LXW_ERROR_ZIP_FILE_ADD,                        kExitFileFault, "a part could not be added to the workbook file"},
+    {LXW_ERROR_ZIP_CLOSE,                           kExitFileFault, "the workbook file could not be completed"},
+    {LXW_ERROR_FEATURE_NOT_SUPPORTED,               kExitFileFault, "the library cannot do what was asked"},
+    {LXW_ERROR_NULL_PARAMETER_IGNORED,              kExitFileFault, "the library was given nothing to write"},
+    {LXW_ERROR_PARAMETER_VALIDATION,                kExitFileFault, "the library refused a setting"},
+    {LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED,           kExitFileFault, "a worksheet name is longer than 31 characters"},
+    {LXW_ERROR_INVALID_SHEETNAME_CHARACTER,         kExitFileFault, "a worksheet name holds a character a name may not hold"},
+    {LXW_ERROR_SHEETNAME_START_END_APOSTROPHE,      kExitFileFault, "a worksheet name begins or ends with an apostrophe"},
+    {LXW_ERROR_SHEETNAME_ALREADY_USED,              kExitFileFault, "a worksheet name is used twice"},
+    {LXW_ERROR_32_STRING_LENGTH_EXCEEDED,           kExitFileFault, "a text is longer than 32 characters"},
+    {LXW_ERROR_128_STRING_LENGTH_EXCEEDED,          kExitFileFault, "a text is longer than 128 characters"},
+    {LXW_ERROR_255_STRING_LENGTH_EXCEEDED,          kExitFileFault, "a text is longer than 255 characters"},
+    {LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED,          kExitFileFault, "a label is longer than the 32767 characters a cell holds"},
+    {LXW_ERROR_SHARED_STRING_INDEX_NOT_FOUND,       kExitFileFault, "the library lost a text"},
+    {LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE,        kExitFileFault, "a cell lies outside the worksheet or above a row already written"},
+    {LXW_ERROR_WORKSHEET_MAX_URL_LENGTH_EXCEEDED,   kExitFileFault, "a link is too long"},
+    {LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED,  kExitFileFault, "a worksheet holds too many links"},
+    {LXW_ERROR_IMAGE_DIMENSIONS,                    kExitFileFault, "an image cannot be measured"},
+};
+// clang-format on
+
+constexpr bool EveryCodeInOrder() {
+  for (std::size_t i = 0; i < std::size(kLibraryErrors); ++i) {
+    if (kLibraryErrors[i].code != static_cast<lxw_error>(i)) return false;
+  }
+  return std::size(kLibraryErrors) == LXW_MAX_ERRNO;
+}
+static_assert(EveryCodeInOrder(), "kLibraryErrors names every error code of the library, in order");
+
+// The text formats, one for each alignment, and the number formats, one for
+// each WK1 format byte without its protection bit, each made when first used.
+constexpr std::size_t kAlignments = 3;
+constexpr std::size_t kFormatBytes = 128;
+
+// Where the worksheet's name in the zip container is sheetN.xml, N from 1.
+struct SheetRecord {
+  lxw_worksheet* sheet = nullptr;
+  long rowBytes = 0;  // what the rows file held before the close
+};
+
+}  // namespace
+
+struct WorkbookState {
+  lxw_workbook* library = nullptr;
+  std::string path;
+  std::string temporaryFolder;
+  std::vector<SheetRecord> sheets;
+  lxw_format* textFormats[kAlignments] = {};
+  lxw_format* numberFormats[kFormatBytes] = {};
+  std::string text;  // the last label's text, kept for its capacity
+  std::uint64_t fileSizeSignals = 0;
+};
+
+namespace {
+
+// The library's complaints, as one line without its own markers.
+std::string LibraryWords() {
+  std::string caught = CaughtErrorText();
+  std::string words;
+  std::size_t start = 0;
+  while (start < caught.size()) {
+    std::size_t end = caught.find('\n', start);
+    if (end == std::string::npos) end = caught.size();
+    std::string line = caught.substr(start, end - start);
+    start = end + 1;
+    // "[ERROR][file.c:123]: text", "[ERROR] function(): text", "[WARNING]: text"
+    while (!line.empty() && line.front() == '[') {
+      std::size_t close = line.find(']');
+      if (close == std::string::npos) break;
+      line.erase(0, close + 1);
+    }
+    if (!line.empty() && line.front() == ':') line.erase(0, 1);
+    while (!line.empty() && line.front() == ' ') line.erase(0, 1);
+    if (line.empty()) continue;
+    if (!words.empty()) words += "; ";
+    words += line;
+  }
+  return words;
+}
+
+// Notes the fault unless one is noted already; always false, for the caller
+// to return.
+bool Fail(Workbook& book, int errorlevel, const std::string& reason) {
+  if (book.fault.errorlevel != 0) return false;
+  book.fault.errorlevel = errorlevel;
+  book.fault.reason = reason;
+  std::string words = LibraryWords();
+  if (!words.empty()) book.fault.reason += " (the library said: " + words + ")";
+  return false;
+}
+
+bool FailWith(Workbook& book, lxw_error code) {
+  const LibraryError& error = kLibraryErrors[code < LXW_MAX_ERRNO ? code : LXW_ERROR_PARAMETER_VALIDATION];
+  return Fail(book, error.errorlevel, error.reason);
+}
+
+bool Check(Workbook& book, lxw_error code) {
+  return code == LXW_NO_ERROR || FailWith(book, code);
+}
+
+// The workbook can be written to: one is open and nothing failed.
+bool Usable(const Workbook& book) {
+  return book.state != nullptr && book.fault.errorlevel == 0;
+}
+
+bool HasSheet(const Workbook& book) {
+  return Usable(book) && !book.state->sheets.empty();
+}
+
+lxw_worksheet* CurrentSheet(const Workbook& book) {
+  return book.state->sheets.back().sheet;
+}
+
+// A new format of the workbook, or nullptr with the fault noted: the library
+// takes no memory for granted but hands back nothing when there is none.
+lxw_format* NewFormat(Workbook& book) {
+  lxw_format* format = workbook_add_format(book.state->library);
+  if (!format) FailWith(book, LXW_ERROR_MEMORY_MALLOC_FAILED);
+  return format;
+}
+
+lxw_format* TextFormat(Workbook& book, char prefix) {
+  const TextAlignment alignment = AlignmentOf(prefix);
+  lxw_format*& format = book.state->textFormats[static_cast<std::size_t>(alignment)];
+  if (format) return format;
+  format = NewFormat(book);
+  if (!format) return nullptr;
+  switch (alignment) {
+    case TextAlignment::kLeft: format_set_align(format, LXW_ALIGN_LEFT); break;
+    case TextAlignment::kRight: format_set_align(format, LXW_ALIGN_RIGHT); break;
+    case TextAlignment::kCentre: format_set_align(format, LXW_ALIGN_CENTER); break;
+  }
+  return format;
+}
+
+lxw_format* NumberFormat(Workbook& book, std::uint8_t formatByte) {
+  lxw_format*& format = book.state->numberFormats[formatByte % kFormatBytes];
+  if (format) return format;
+  format = NewFormat(book);
+  if (!format) return nullptr;
+  const std::string text = NumberFormatOf(formatByte);
+  format_set_num_format(format, text.c_str());
+  return format;
+}
+
+// The library writes a double with 16 significant digits; near the largest
+// double that form can read back as infinite. Such a value steps down to the
+// nearest one whose form reads back finite.
+double WritableNumber(double value) {
+  constexpr double kSafe = 1e308;
+  if (std::fabs(value) < kSafe) return value;
+  for (;;) {
+    char text[32];
+    auto written = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific, 15);
+    *written.ptr = '\0';
+    if (std::isfinite(std::strtod(text, nullptr))) return value;
+    value = std::nextafter(value, 0.0);
+  }
+}
+
+// The row and column as the library counts them, or false with the fault
+// noted when they lie outside a worksheet.
+bool CellPlace(Workbook& book, int column, std::int64_t row, lxw_row_t& libraryRow, lxw_col_t& libraryColumn) {
+  if (row < 0 || row >= kWorkbookRows || column < 0 || column >= kWorkbookColumns) {
+    return FailWith(book, LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+  }
+  libraryRow = static_cast<lxw_row_t>(row);
+  libraryColumn = static_cast<lxw_col_t>(column);
+  return true;
+}
+
+// The library gives a file it no longer needs back only when it writes the
+// workbook; a workbook given up closes them itself.
+void CloseRowFiles(WorkbookState& state) {
+  for (SheetRecord& record : state.sheets) {
+    if (record.sheet && record.sheet->optimize_tmpfile) {
+      std::fclose(record.sheet->optimize_tmpfile);  // NOLINT(cert-err33-c): a temporary file given up, already unlinked
+      record.sheet->optimize_tmpfile = nullptr;
+    }
+  }
+}
+
+void EndState(Workbook& book) {
+  delete book.state;
+  book.state = nullptr;
+  ReleaseErrorStream();
+}
+
+// What the file written holds: a complete zip directory with every part of
+// the workbook, each worksheet at least as long as its rows were before the
+// close.
+bool CheckWrittenFile(Workbook& book, const std::vector<long>& rowBytes) {
+  const std::string& path = book.state->path;
+  // A device (say /dev/null) takes the workbook as it is and cannot be read
+  // back.
+  if (FileSizeOf(path) < 0) return true;
+  std::vector<ZipMember> members;
+  std::string why;
+  if (!ReadZipDirectory(path, members, why)) return Fail(book, kExitFileFault, "the workbook file is incomplete: " + why);
+  auto find = [&](const std::string& name) -> const ZipMember* {
+    for (const ZipMember& member : members) {
+      if (member.name == name) return &member;
+    }
+    return nullptr;
+  };
+  for (const char* part : {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml"}) {
+    if (!find(part)) return Fail(book, kExitFileFault, std::string("the workbook file lacks its part ") + part);
+  }
+  for (std::size_t i = 0; i < rowBytes.size(); ++i) {
+    const std::string name = "xl/worksheets/sheet" + std::to_string(i + 1) + ".xml";
+    const ZipMember* sheet = find(name);
+    if (!sheet) return Fail(book, kExitFileFault, "the workbook file lacks its part " + name);
+    if (sheet->size < static_cast<std::uint64_t>(rowBytes[i])) {
+      return Fail(book, kExitFileFault, "a worksheet was cut short in the temporary folder");
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool OpenWorkbook(Workbook& book, const std::string& path, bool zip64) {
+  DiscardWorkbook(book);
+  book.fault = WorkbookFault{};
+  if (!CatchErrorStream()) return Fail(book, kExitNoMemory, "memory was not available");
+  book.state = new WorkbookState;
+  WorkbookState& state = *book.state;
+  state.path = path;
+  state.temporaryFolder = TemporaryFolder();
+  CountFileSizeSignals();
+  state.fileSizeSignals = FileSizeSignalCount();
+  lxw_workbook_options settings{};
+  settings.constant_memory = LXW_TRUE;
+  settings.tmpdir = state.temporaryFolder.data();
+  settings.use_zip64 = zip64 ? LXW_TRUE : LXW_FALSE;
+  state.library = workbook_new_opt(state.path.c_str(), &settings);
+  if (!state.library) {
+    Fail(book, kExitNoMemory, "memory was not available");
+    EndState(book);
+    return false;
+  }
+  return true;
+}
+
+bool AddWorksheet(Workbook& book, const std::string& name) {
+  if (!Usable(book)) return false;
+  WorkbookState& state = *book.state;
+  if (!Check(book, workbook_validate_sheet_name(state.library, name.c_str()))) return false;
+  state.sheets.emplace_back();
+  lxw_worksheet* sheet = workbook_add_worksheet(state.library, name.c_str());
+  if (!sheet) {
+    // With a valid name the library fails only for want of memory or of its
+    // temporary file, and says which.
+    const bool memory = CaughtErrorText().find("emory") != std::string::npos;
+    state.sheets.pop_back();
+    return FailWith(book, memory ? LXW_ERROR_MEMORY_MALLOC_FAILED : LXW_ERROR_CREATING_TMPFILE);
+  }
+  state.sheets.back().sheet = sheet;
+  return true;
+}
+
+bool SetColumnWidth(Workbook& book, int column, int width) {
+  if (!HasSheet(book)) return false;
+  lxw_row_t row = 0;
+  lxw_col_t libraryColumn = 0;
+  if (!CellPlace(book, column, 0, row, libraryColumn)) return false;
+  return Check(book, worksheet_set_column(CurrentSheet(book), libraryColumn, libraryColumn, width, nullptr));
+}
+
+bool FreezeHeadingRow(Workbook& book) {
+  if (!HasSheet(book)) return false;
+  worksheet_freeze_panes(CurrentSheet(book), 1, 0);
+  return true;
+}
+
+bool WriteWorkbookText(Workbook& book, int column, std::int64_t row, char prefix, std::string_view bytes) {
+  if (!HasSheet(book)) return false;
+  lxw_row_t libraryRow = 0;
+  lxw_col_t libraryColumn = 0;
+  if (!CellPlace(book, column, row, libraryRow, libraryColumn)) return false;
+  lxw_format* format = TextFormat(book, prefix);
+  if (!format) return false;
+  std::string& text = book.state->text;
+  MakeWorkbookText(bytes, text);
+  return Check(book, worksheet_write_string(CurrentSheet(book), libraryRow, libraryColumn, text.c_str(), format));
+}
+
+bool WriteWorkbookNumber(Workbook& book, int column, std::int64_t row, std::uint8_t format, double value) {
+  if (!std::isfinite(value)) return WriteWorkbookError(book, column, row, format);
+  if (!HasSheet(book)) return false;
+  lxw_row_t libraryRow = 0;
+  lxw_col_t libraryColumn = 0;
+  if (!CellPlace(book, column, row, libraryRow, libraryColumn)) return false;
+  lxw_format* libraryFormat = NumberFormat(book, format);
+  if (!libraryFormat) return false;
+  return Check(book, worksheet_write_number(CurrentSheet(book), libraryRow, libraryColumn, WritableNumber(value), libraryFormat));
+}
+
+bool WriteWorkbookError(Workbook& book, int column, std::int64_t row, std::uint8_t format) {
+  if (!HasSheet(book)) return false;
+  lxw_row_t libraryRow = 0;
+  lxw_col_t libraryColumn = 0;
+  if (!CellPlace(book, column, row, libraryRow, libraryColumn)) return false;
+  lxw_format* libraryFormat = NumberFormat(book, format);
+  if (!libraryFormat) return false;
+  return Check(book, worksheet_write_formula_str(CurrentSheet(book), libraryRow, libraryColumn, "=NA()", libraryFormat, ""));
+}
+
+bool CloseWorkbook(Workbook& book) {
+  if (!Usable(book)) {
+    DiscardWorkbook(book);
+    return false;
+  }
+  WorkbookState& state = *book.state;
+  // The rows of each worksheet went into a temporary file whose writes the
+  // library does not check; a failed one (a full disk, the file-size limit)
+  // shows in the stream's error state, and what it held is the least its
+  // worksheet holds in the file.
+  std::vector<long> rowBytes;
+  for (const SheetRecord& record : state.sheets) {
+    std::FILE* rows = record.sheet->optimize_tmpfile;
+    if (rows && (std::fflush(rows) != 0 || std::ferror(rows))) {
+      Fail(book, kExitFileFault, "a temporary file could not be written in " + state.temporaryFolder);
+      DiscardWorkbook(book);
+      return false;
+    }
+    rowBytes.push_back(rows ? std::ftell(rows) : 0);
+  }
+  const lxw_error closed = workbook_close(state.library);
+  state.library = nullptr;
+  state.sheets.clear();
+  bool written = Check(book, closed);
+  if (written && FileSizeSignalCount() != state.fileSizeSignals) {
+    written = Fail(book, kExitFileFault, "the file-size limit was reached");
+  }
+  if (written) written = CheckWrittenFile(book, rowBytes);
+  EndState(book);
+  return written;
+}
+
+void DiscardWorkbook(Workbook& book) {
+  if (!book.state) return;
+  if (book.state->library) {
+    CloseRowFiles(*book.state);
+    lxw_workbook_free(book.state->library);
+    book.state->library = nullptr;
+  }
+  EndState(book);
+}
