@@ -81,6 +81,7 @@ struct SheetRecord {
 struct WorkbookState {
   lxw_workbook* library = nullptr;
   std::string path;
+  std::string shownName;
   std::string temporaryFolder;
   std::vector<SheetRecord> sheets;
   lxw_format* textFormats[kAlignments] = {};
@@ -91,9 +92,15 @@ struct WorkbookState {
 
 namespace {
 
-// The library's complaints, as one line without its own markers.
-std::string LibraryWords() {
+// The library's complaints, as one line without its own markers, the file
+// by the name it is shown by.
+std::string LibraryWords(const WorkbookState* state) {
   std::string caught = CaughtErrorText();
+  if (state && state->path != state->shownName) {
+    for (std::size_t at = caught.find(state->path); at != std::string::npos; at = caught.find(state->path, at + state->shownName.size())) {
+      caught.replace(at, state->path.size(), state->shownName);
+    }
+  }
   std::string words;
   std::size_t start = 0;
   while (start < caught.size()) {
@@ -122,7 +129,7 @@ bool Fail(Workbook& book, int errorlevel, const std::string& reason) {
   if (book.fault.errorlevel != 0) return false;
   book.fault.errorlevel = errorlevel;
   book.fault.reason = reason;
-  std::string words = LibraryWords();
+  std::string words = LibraryWords(book.state);
   if (!words.empty()) book.fault.reason += " (the library said: " + words + ")";
   return false;
 }
@@ -141,8 +148,11 @@ bool Usable(const Workbook& book) {
   return book.state != nullptr && book.fault.errorlevel == 0;
 }
 
-bool HasSheet(const Workbook& book) {
-  return Usable(book) && !book.state->sheets.empty();
+// A worksheet is there to be written to; a call before the first one is a
+// fault.
+bool HasSheet(Workbook& book) {
+  if (!Usable(book)) return false;
+  return !book.state->sheets.empty() || FailWith(book, LXW_ERROR_NULL_PARAMETER_IGNORED);
 }
 
 lxw_worksheet* CurrentSheet(const Workbook& book) {
@@ -249,7 +259,7 @@ bool CheckWrittenFile(Workbook& book, const std::vector<long>& rowBytes) {
     const ZipMember* sheet = find(name);
     if (!sheet) return Fail(book, kExitFileFault, "the workbook file lacks its part " + name);
     if (sheet->size < static_cast<std::uint64_t>(rowBytes[i])) {
-      return Fail(book, kExitFileFault, "a worksheet was cut short in the temporary folder");
+      return Fail(book, kExitFileFault, "a worksheet was cut short in the temporary folder " + book.state->temporaryFolder);
     }
   }
   return true;
@@ -257,13 +267,14 @@ bool CheckWrittenFile(Workbook& book, const std::vector<long>& rowBytes) {
 
 }  // namespace
 
-bool OpenWorkbook(Workbook& book, const std::string& path, bool zip64) {
+bool OpenWorkbook(Workbook& book, const std::string& path, const std::string& shownName, bool zip64) {
   DiscardWorkbook(book);
   book.fault = WorkbookFault{};
   if (!CatchErrorStream()) return Fail(book, kExitNoMemory, "memory was not available");
   book.state = new WorkbookState;
   WorkbookState& state = *book.state;
   state.path = path;
+  state.shownName = shownName;
   state.temporaryFolder = TemporaryFolder();
   CountFileSizeSignals();
   state.fileSizeSignals = FileSizeSignalCount();

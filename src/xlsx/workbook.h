@@ -37,11 +37,14 @@ inline constexpr int kWorkbookColumns = 16384;
 // Starts a workbook that CloseWorkbook writes to the file `path`, replacing
 // what is there; the library opens it by that name only then. Until then it
 // keeps the rows in temporary files in TemporaryFolder(), each made and
-// unlinked at once. `zip64` lets the file and its parts pass 4 GiB, which
-// only a very large workbook needs. From here until the workbook is closed
-// or discarded, what the library prints goes into the fault's reason, never
-// to the terminal, and a write that meets the file-size limit is noted.
-bool OpenWorkbook(Workbook& book, const std::string& path, bool zip64 = false);
+// unlinked at once. `shownName` is the name a fault's reason gives the file
+// wherever the library names `path` (the name the user asked for, where
+// `path` is the file written beside it). `zip64` lets the file and its parts
+// pass 4 GiB, which only a very large workbook needs. From here until the
+// workbook is closed or discarded, what the library prints goes into the
+// fault's reason, never to the terminal, and a write that meets the
+// file-size limit is noted.
+bool OpenWorkbook(Workbook& book, const std::string& path, const std::string& shownName, bool zip64 = false);
 
 // Adds a worksheet, which the following calls write to. The name must be
 // one WorksheetName makes.

@@ -50,11 +50,12 @@ inline bool WriteCell(Workbook& book, const SampleCell& cell) {
   return false;
 }
 
-// Writes the sheets into `book`, opened at `path`, and closes it; false at
-// the first call that fails, with the workbook discarded.
+// Writes the sheets into `book`, opened at `path` (shown by `shownName`,
+// when one is given), and closes it; false at the first call that fails,
+// with the workbook discarded.
 inline bool WriteSampleWorkbook(Workbook& book, const std::string& path, const std::vector<SampleSheet>& sheets,
-                                bool zip64 = false) {
-  if (!OpenWorkbook(book, path, zip64)) return false;
+                                bool zip64 = false, const std::string& shownName = "") {
+  if (!OpenWorkbook(book, path, shownName.empty() ? path : shownName, zip64)) return false;
   for (const SampleSheet& sheet : sheets) {
     bool written = AddWorksheet(book, sheet.name);
     for (std::size_t column = 0; written && column < sheet.widths.size(); ++column) {

@@ -148,4 +148,49 @@ TEST_F(WorkbookReadBack, GnumericShowsTheCellsAs123Would) {
   EXPECT_EQ(ReadBackCells(path, CellText::kStored)[1], (std::vector<std::string>{"Smith", "1234.5", "36526", "0.5"}));
 }
 
+TEST(WorkbookSheets, EachWorksheetHoldsItsOwnRowsUnderItsName) {
+  if (!OpenpyxlAvailable()) GTEST_SKIP() << "/usr/bin/python3 has no openpyxl (Debian: python3-openpyxl)";
+  TempFolder folder;
+  Workbook book;
+  std::vector<SampleSheet> sheets;
+  for (const char* name : {"in", "in-2", "in-3"}) {
+    SampleSheet sheet{name, {8}, true, {Text(0, 0, "Count")}};
+    for (int row = 1; row <= 3; ++row) sheet.cells.push_back(Number(0, row, 0x80, row * 10.0 + static_cast<double>(sheets.size())));
+    sheets.push_back(sheet);
+  }
+  ASSERT_TRUE(WriteSampleWorkbook(book, folder / "in.xlsx", sheets)) << book.fault.reason;
+  std::vector<WorkbookSheet> read;
+  std::string why;
+  ASSERT_TRUE(ReadWorkbook(folder / "in.xlsx", read, why)) << why;
+  ASSERT_EQ(read.size(), 3u);
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    EXPECT_EQ(read[i].name, sheets[i].name);
+    EXPECT_EQ(read[i].frozen, "A2");
+    EXPECT_EQ(read[i].cells.size(), 4u);
+    EXPECT_EQ(read[i].cells["A1"].value, "Count");
+    EXPECT_EQ(read[i].cells["A4"].value, std::to_string(30 + i) + ".0");
+  }
+}
+
+TEST(WorkbookSheets, AWorkbookWithZip64OpensInEveryReader) {
+  TempFolder folder;
+  Workbook book;
+  const std::string path = folder / "large.xlsx";
+  ASSERT_TRUE(WriteSampleWorkbook(book, path, {SalesSheet()}, true)) << book.fault.reason;
+  if (OpenpyxlAvailable()) {
+    std::vector<WorkbookSheet> sheets;
+    std::string why;
+    ASSERT_TRUE(ReadWorkbook(path, sheets, why)) << why;
+    EXPECT_EQ(sheets.at(0).cells["B2"].value, "1234.5");
+  }
+  if (LibreOfficeAvailable()) {
+    auto shown = ShownByLibreOffice({path});
+    ASSERT_GE(shown.at(0).size(), 2u) << "LibreOffice did not open it";
+    EXPECT_EQ(shown[0][1], (std::vector<std::string>{"Smith", "1234.50", "01-Jan-00", "12:00:00 PM"}));
+  }
+  if (SpreadsheetReaderAvailable()) {
+    EXPECT_EQ(ReadBackCells(path, CellText::kFormatted).at(1), (std::vector<std::string>{"Smith", "1234.50", "01-Jan-00", "12:00:00 PM"}));
+  }
+}
+
 }  // namespace
