@@ -112,6 +112,28 @@ TEST(IncludeOrder, EveryFileOfSrcIncludesOnlyItsOwnFolderAndFoldersBelowIt) {
   EXPECT_TRUE(faults.empty()) << report;
 }
 
+// The one module that knows libxlsxwriter is the only file that includes
+// its headers.
+TEST(IncludeOrder, OnlyTheWorkbookModuleIncludesTheLibrarysHeaders) {
+  const std::filesystem::path source = std::filesystem::path(KOLVERTA_SOURCE_DIR) / "src";
+  std::vector<std::string> including;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(source)) {
+    if (!entry.is_regular_file()) continue;
+    std::istringstream lines(ReadWhole(entry.path()));
+    for (std::string line; std::getline(lines, line);) {
+      std::string_view text = TrimLeft(line);
+      if (text.substr(0, 1) != "#") continue;
+      text = TrimLeft(text.substr(1));
+      if (text.substr(0, 7) != "include") continue;
+      text = TrimLeft(text.substr(7));
+      if (text.substr(0, 11) == "<xlsxwriter" || text.substr(0, 11) == "\"xlsxwriter") {
+        including.push_back(entry.path().lexically_relative(source).generic_string());
+      }
+    }
+  }
+  EXPECT_EQ(including, std::vector<std::string>{"xlsx/workbook.cpp"});
+}
+
 struct OrderCase {
   const char* folder;
   const char* text;

@@ -14,9 +14,17 @@ bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-// The text at `at` reads as an escape: _x, four hexadecimal digits, _.
+// A byte that goes into the file as an escape, which begins with _: a zero,
+// and the control characters the library escapes.
+bool BecomesEscape(char byte) {
+  return static_cast<unsigned char>(byte) < 0x20 && byte != '\t' && byte != '\n';
+}
+
+// The text at `at` would read as an escape: _x, four hexadecimal digits and
+// an _, or a byte whose escape begins with one.
 bool ReadsAsEscape(std::string_view bytes, std::size_t at) {
-  if (at + kEscapeSize > bytes.size() || bytes[at] != '_' || bytes[at + 1] != 'x' || bytes[at + 6] != '_') return false;
+  if (at + kEscapeSize > bytes.size() || bytes[at] != '_' || bytes[at + 1] != 'x') return false;
+  if (bytes[at + 6] != '_' && !BecomesEscape(bytes[at + 6])) return false;
   for (std::size_t i = at + 2; i < at + 6; ++i) {
     if (!IsHexDigit(bytes[i])) return false;
   }

@@ -16,8 +16,9 @@ inline constexpr std::size_t kLongestCellText = 32767;
 // The label's bytes as the text handed to the library, in `text` (emptied
 // first): bytes below 128 as themselves, bytes from 128 up read as code page
 // 850, in UTF-8. A zero byte, which the library's C strings cannot carry,
-// becomes _x0000_, and the _ of a text that itself reads as an escape
-// (_x0041_) becomes _x005F_, so that the text comes back as written. Cut to
+// becomes _x0000_, and the _ of a text that would itself read as an escape
+// (_x0041_, or _x0041 before a byte that becomes an escape) becomes _x005F_,
+// so that the text comes back as written. Cut to
 // kLongestCellText characters where the escapes made it longer, never
 // inside an escape.
 void MakeWorkbookText(std::string_view bytes, std::string& text);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -39,6 +40,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorkbookTextCases, ::testing::Values(
     TextCase{"_x0041_", "_x005F_x0041_"},
     TextCase{"id_x00ff_end", "id_x005F_x00ff_end"},
     TextCase{"__x0041_", "__x005F_x0041_"},
+    // ... and so does one that would read as an escape with the escape of
+    // the byte after it.
+    TextCase{std::string("_x0041\0", 7), "_x005F_x0041_x0000_"},
+    TextCase{"_x0041\x01", "_x005F_x0041\x01"},
+    TextCase{"_x0041\x1F", "_x005F_x0041\x1F"},
+    TextCase{"_x0041\t", "_x0041\t"},
+    TextCase{"_x0041\n", "_x0041\n"},
     TextCase{"_x004_", "_x004_"},
     TextCase{"_x00G1_", "_x00G1_"},
     TextCase{"_X0041_", "_X0041_"},
@@ -61,8 +69,27 @@ TEST(WorkbookText, IsCutToTheLongestCellTextWhereEscapesMakeItLonger) {
   EXPECT_EQ(text, std::string(kLongestCellText, 'a'));
 }
 
-// Decodes UTF-8 and the escapes _xHHHH_ back into characters.
-std::u32string ReadBack(const std::string& text) {
+// The text as the library stores it: the control characters other than tab
+// and line feed escaped.
+std::string Stored(const std::string& handed) {
+  std::string stored;
+  for (char c : handed) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 && c != '\t' && c != '\n') {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "_x%04X_", byte);
+      stored += escape;
+    } else {
+      stored += c;
+    }
+  }
+  return stored;
+}
+
+// Decodes the stored text, UTF-8 and the escapes _xHHHH_, back into
+// characters, from left to right as a reader does.
+std::u32string ReadBack(const std::string& handed) {
+  const std::string text = Stored(handed);
   std::u32string characters;
   for (std::size_t i = 0; i < text.size();) {
     auto lead = static_cast<unsigned char>(text[i]);
@@ -93,8 +120,8 @@ TEST(WorkbookText, RandomBytesReadBackAsTheirCharacters) {
     for (char& byte : bytes) {
       // Underscores, x and hexadecimal digits often, to make texts that
       // read as escapes.
-      constexpr char kEscapeLike[] = "_x0aF_";
-      byte = random() % 3 == 0 ? kEscapeLike[random() % 6] : static_cast<char>(random() % 256);
+      constexpr char kEscapeLike[] = "_x0aF_\0\x01";
+      byte = random() % 3 == 0 ? kEscapeLike[random() % 8] : static_cast<char>(random() % 256);
     }
     MakeWorkbookText(bytes, text);
     EXPECT_EQ(text.find('\0'), std::string::npos);
