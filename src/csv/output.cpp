@@ -52,7 +52,7 @@ bool OpenCsvOutput(CsvOutput& out, const std::string& name, int firstColumn, int
   if (out.capacity < 1 || out.capacity > sizeof out.buffer) out.capacity = sizeof out.buffer;
   out.firstColumn = firstColumn;
   out.lastColumn = lastColumn;
-  const auto columns = static_cast<std::size_t>(lastColumn - firstColumn + 1);
+  const std::size_t columns = static_cast<std::size_t>(lastColumn - firstColumn) + 1;
   out.start.assign(columns, 0);
   out.size.assign(columns, 0);
   out.rowOfCell.assign(columns, -1);

@@ -147,6 +147,7 @@ bool ReadZipDirectory(const std::string& name, std::vector<ZipMember>& members, 
   // Each member's local header and data, in the order they lie in the file,
   // end before the next one begins and the last before the directory.
   std::vector<const ZipMember*> byOffset;
+  byOffset.reserve(members.size());
   for (const ZipMember& member : members) byOffset.push_back(&member);
   std::sort(byOffset.begin(), byOffset.end(), [](const ZipMember* a, const ZipMember* b) { return a->offset < b->offset; });
   for (std::size_t i = 0; i < byOffset.size(); ++i) {
