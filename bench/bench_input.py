@@ -24,15 +24,15 @@ FIELDS = 256
 LINES = 8192
 
 
-def make_files(folder, kind=None, lines=LINES, name="bench"):
-    """Writes NAME.lay and NAME.txt into `folder`: every field of the kind
-    numbered `kind`, or the kinds in turn when it is None. Returns the field
-    widths, separated by blanks."""
+def make_files(folder, kind=None, lines=LINES, name="bench", count=FIELDS):
+    """Writes NAME.lay and NAME.txt into `folder`: `count` fields, every one
+    of the kind numbered `kind`, or the kinds in turn when it is None.
+    Returns the field widths, separated by blanks."""
     rng = random.Random(1993)
     if kind is None:
-        fields = [KINDS[i % len(KINDS)] for i in range(FIELDS)]
+        fields = [KINDS[i % len(KINDS)] for i in range(count)]
     else:
-        fields = [KINDS[kind]] * FIELDS
+        fields = [KINDS[kind]] * count
     with open(os.path.join(folder, name + ".lay"), "w") as layout:
         for i, (_, width, fmt, _) in enumerate(fields):
             layout.write(f"F{i},{width},{fmt}\n")
