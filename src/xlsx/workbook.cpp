@@ -206,14 +206,22 @@ double WritableNumber(double value) {
   }
 }
 
-// The row and column as the library counts them, or false with the fault
-// noted when they lie outside a worksheet.
-bool CellPlace(Workbook& book, int column, std::int64_t row, lxw_row_t& libraryRow, lxw_col_t& libraryColumn) {
+// Where a cell goes: the current worksheet, and the row and column as the
+// library counts them.
+struct CellTarget {
+  lxw_worksheet* sheet = nullptr;
+  lxw_row_t row = 0;
+  lxw_col_t column = 0;
+};
+
+// The target of a cell of the current worksheet, or false with the fault
+// noted when there is none or the cell lies outside a worksheet.
+bool TargetOf(Workbook& book, int column, std::int64_t row, CellTarget& target) {
+  if (!HasSheet(book)) return false;
   if (row < 0 || row >= kWorkbookRows || column < 0 || column >= kWorkbookColumns) {
     return FailWith(book, LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
   }
-  libraryRow = static_cast<lxw_row_t>(row);
-  libraryColumn = static_cast<lxw_col_t>(column);
+  target = {CurrentSheet(book), static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column)};
   return true;
 }
 
@@ -309,11 +317,9 @@ bool AddWorksheet(Workbook& book, const std::string& name) {
 }
 
 bool SetColumnWidth(Workbook& book, int column, int width) {
-  if (!HasSheet(book)) return false;
-  lxw_row_t row = 0;
-  lxw_col_t libraryColumn = 0;
-  if (!CellPlace(book, column, 0, row, libraryColumn)) return false;
-  return Check(book, worksheet_set_column(CurrentSheet(book), libraryColumn, libraryColumn, width, nullptr));
+  CellTarget target;
+  if (!TargetOf(book, column, 0, target)) return false;
+  return Check(book, worksheet_set_column(target.sheet, target.column, target.column, width, nullptr));
 }
 
 bool FreezeHeadingRow(Workbook& book) {
@@ -323,36 +329,30 @@ bool FreezeHeadingRow(Workbook& book) {
 }
 
 bool WriteWorkbookText(Workbook& book, int column, std::int64_t row, char prefix, std::string_view bytes) {
-  if (!HasSheet(book)) return false;
-  lxw_row_t libraryRow = 0;
-  lxw_col_t libraryColumn = 0;
-  if (!CellPlace(book, column, row, libraryRow, libraryColumn)) return false;
+  CellTarget target;
+  if (!TargetOf(book, column, row, target)) return false;
   lxw_format* format = TextFormat(book, prefix);
   if (!format) return false;
   std::string& text = book.state->text;
   MakeWorkbookText(bytes, text);
-  return Check(book, worksheet_write_string(CurrentSheet(book), libraryRow, libraryColumn, text.c_str(), format));
+  return Check(book, worksheet_write_string(target.sheet, target.row, target.column, text.c_str(), format));
 }
 
 bool WriteWorkbookNumber(Workbook& book, int column, std::int64_t row, std::uint8_t format, double value) {
   if (!std::isfinite(value)) return WriteWorkbookError(book, column, row, format);
-  if (!HasSheet(book)) return false;
-  lxw_row_t libraryRow = 0;
-  lxw_col_t libraryColumn = 0;
-  if (!CellPlace(book, column, row, libraryRow, libraryColumn)) return false;
+  CellTarget target;
+  if (!TargetOf(book, column, row, target)) return false;
   lxw_format* libraryFormat = NumberFormat(book, format);
   if (!libraryFormat) return false;
-  return Check(book, worksheet_write_number(CurrentSheet(book), libraryRow, libraryColumn, WritableNumber(value), libraryFormat));
+  return Check(book, worksheet_write_number(target.sheet, target.row, target.column, WritableNumber(value), libraryFormat));
 }
 
 bool WriteWorkbookError(Workbook& book, int column, std::int64_t row, std::uint8_t format) {
-  if (!HasSheet(book)) return false;
-  lxw_row_t libraryRow = 0;
-  lxw_col_t libraryColumn = 0;
-  if (!CellPlace(book, column, row, libraryRow, libraryColumn)) return false;
+  CellTarget target;
+  if (!TargetOf(book, column, row, target)) return false;
   lxw_format* libraryFormat = NumberFormat(book, format);
   if (!libraryFormat) return false;
-  return Check(book, worksheet_write_formula_str(CurrentSheet(book), libraryRow, libraryColumn, "=NA()", libraryFormat, ""));
+  return Check(book, worksheet_write_formula_str(target.sheet, target.row, target.column, "=NA()", libraryFormat, ""));
 }
 
 bool CloseWorkbook(Workbook& book) {

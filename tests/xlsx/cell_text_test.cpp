@@ -4,10 +4,10 @@
 #include "xlsx/cell_text.h"
 
 #include "run/code_page.h"
+#include "xlsx/workbook_file.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 
@@ -69,27 +69,10 @@ TEST(WorkbookText, IsCutToTheLongestCellTextWhereEscapesMakeItLonger) {
   EXPECT_EQ(text, std::string(kLongestCellText, 'a'));
 }
 
-// The text as the library stores it: the control characters other than tab
-// and line feed escaped.
-std::string Stored(const std::string& handed) {
-  std::string stored;
-  for (char c : handed) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 && c != '\t' && c != '\n') {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "_x%04X_", byte);
-      stored += escape;
-    } else {
-      stored += c;
-    }
-  }
-  return stored;
-}
-
 // Decodes the stored text, UTF-8 and the escapes _xHHHH_, back into
 // characters, from left to right as a reader does.
 std::u32string ReadBack(const std::string& handed) {
-  const std::string text = Stored(handed);
+  const std::string text = LibraryStoredText(handed);
   std::u32string characters;
   for (std::size_t i = 0; i < text.size();) {
     auto lead = static_cast<unsigned char>(text[i]);

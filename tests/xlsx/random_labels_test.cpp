@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,23 +37,11 @@ std::string RandomLabel(std::mt19937& random) {
   return label;
 }
 
-// The label's text as the library stores it: what MakeWorkbookText hands it,
-// with the control characters other than tab and line feed escaped.
+// The label's text as the library stores it.
 std::string StoredText(const std::string& bytes) {
   std::string handed;
   MakeWorkbookText(bytes, handed);
-  std::string stored;
-  for (char c : handed) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 && c != '\t' && c != '\n') {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "_x%04X_", byte);
-      stored += escape;
-    } else {
-      stored += c;
-    }
-  }
-  return stored;
+  return LibraryStoredText(handed);
 }
 
 // The label's characters as LibreOffice shows them: every one, except that

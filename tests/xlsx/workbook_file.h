@@ -5,6 +5,7 @@
 #include "xlsx/workbook.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -69,4 +70,22 @@ inline bool WriteSampleWorkbook(Workbook& book, const std::string& path, const s
     }
   }
   return CloseWorkbook(book);
+}
+
+// A label's text as the library stores it in the file: the text it is
+// handed (MakeWorkbookText) with the control characters other than tab and
+// line feed escaped, as the library escapes them.
+inline std::string LibraryStoredText(const std::string& handed) {
+  std::string stored;
+  for (char c : handed) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 && c != '\t' && c != '\n') {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "_x%04X_", byte);
+      stored += escape;
+    } else {
+      stored += c;
+    }
+  }
+  return stored;
 }
