@@ -14,18 +14,18 @@
 #include <vector>
 #include <xlsxwriter.h>
 
-// clang-format off
+namespace {
+
 // What each error code of the library means for the run: its errorlevel and
 // what the message says happened. In the order of the codes, every one of
 // them.
-namespace {
-
 struct LibraryError {
   lxw_error code;
   int errorlevel;
   const char* reason;
 };
 
+// clang-format off
 constexpr LibraryError kLibraryErrors[] = {
     {LXW_NO_ERROR,                                  0,              ""},
     {LXW_ERROR_MEMORY_MALLOC_FAILED,                kExitNoMemory,  "memory was not available"},
@@ -70,12 +70,6 @@ static_assert(EveryCodeInOrder(), "kLibraryErrors names every error code of the 
 constexpr std::size_t kAlignments = 3;
 constexpr std::size_t kFormatBytes = 128;
 
-// Where the worksheet's name in the zip container is sheetN.xml, N from 1.
-struct SheetRecord {
-  lxw_worksheet* sheet = nullptr;
-  long rowBytes = 0;  // what the rows file held before the close
-};
-
 }  // namespace
 
 struct WorkbookState {
@@ -83,7 +77,7 @@ struct WorkbookState {
   std::string path;
   std::string shownName;
   std::string temporaryFolder;
-  std::vector<SheetRecord> sheets;
+  std::vector<lxw_worksheet*> sheets;  // the N-th (from 1) is xl/worksheets/sheetN.xml in the file
   lxw_format* textFormats[kAlignments] = {};
   lxw_format* numberFormats[kFormatBytes] = {};
   std::string text;  // the last label's text, kept for its capacity
@@ -156,7 +150,7 @@ bool HasSheet(Workbook& book) {
 }
 
 lxw_worksheet* CurrentSheet(const Workbook& book) {
-  return book.state->sheets.back().sheet;
+  return book.state->sheets.back();
 }
 
 // A new format of the workbook, or nullptr with the fault noted: the library
@@ -228,10 +222,10 @@ bool TargetOf(Workbook& book, int column, std::int64_t row, CellTarget& target) 
 // The library gives a file it no longer needs back only when it writes the
 // workbook; a workbook given up closes them itself.
 void CloseRowFiles(WorkbookState& state) {
-  for (SheetRecord& record : state.sheets) {
-    if (record.sheet && record.sheet->optimize_tmpfile) {
-      std::fclose(record.sheet->optimize_tmpfile);  // NOLINT(cert-err33-c): a temporary file given up, already unlinked
-      record.sheet->optimize_tmpfile = nullptr;
+  for (lxw_worksheet* sheet : state.sheets) {
+    if (sheet && sheet->optimize_tmpfile) {
+      std::fclose(sheet->optimize_tmpfile);  // NOLINT(cert-err33-c): a temporary file given up, already unlinked
+      sheet->optimize_tmpfile = nullptr;
     }
   }
 }
@@ -303,7 +297,9 @@ bool AddWorksheet(Workbook& book, const std::string& name) {
   if (!Usable(book)) return false;
   WorkbookState& state = *book.state;
   if (!Check(book, workbook_validate_sheet_name(state.library, name.c_str()))) return false;
-  state.sheets.emplace_back();
+  // The place is made first, so that a worksheet the library made is
+  // always in the list whose temporary files a discard closes.
+  state.sheets.push_back(nullptr);
   lxw_worksheet* sheet = workbook_add_worksheet(state.library, name.c_str());
   if (!sheet) {
     // With a valid name the library fails only for want of memory or of its
@@ -312,7 +308,7 @@ bool AddWorksheet(Workbook& book, const std::string& name) {
     state.sheets.pop_back();
     return FailWith(book, memory ? LXW_ERROR_MEMORY_MALLOC_FAILED : LXW_ERROR_CREATING_TMPFILE);
   }
-  state.sheets.back().sheet = sheet;
+  state.sheets.back() = sheet;
   return true;
 }
 
@@ -366,8 +362,8 @@ bool CloseWorkbook(Workbook& book) {
   // shows in the stream's error state, and what it held is the least its
   // worksheet holds in the file.
   std::vector<long> rowBytes;
-  for (const SheetRecord& record : state.sheets) {
-    std::FILE* rows = record.sheet->optimize_tmpfile;
+  for (const lxw_worksheet* sheet : state.sheets) {
+    std::FILE* rows = sheet->optimize_tmpfile;
     if (rows && (std::fflush(rows) != 0 || std::ferror(rows))) {
       Fail(book, kExitFileFault, "a temporary file could not be written in " + state.temporaryFolder);
       DiscardWorkbook(book);

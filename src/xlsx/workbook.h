@@ -8,7 +8,8 @@
 // error codes is turned once, in a table, into the run's errorlevel and
 // words, what the library prints is kept off the user's terminal and said in
 // those words, and the close is checked behind the library's back, since it
-// can report success for a file that was cut short.
+// can report success for a file that was cut short. One workbook is open at
+// a time.
 
 #include <cstdint>
 #include <string>
