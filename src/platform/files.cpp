@@ -175,6 +175,10 @@ const std::string& StagedFileToRemove(const StagedFile& staged) {
   return staged.stagedName.empty() ? staged.finalName : staged.stagedName;
 }
 
+std::string ReopenablePath(const OutputFile& file) {
+  return "/proc/self/fd/" + std::to_string(file.descriptor);
+}
+
 void FailNextOutputClose() {
   failNextClose = true;
 }

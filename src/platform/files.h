@@ -60,6 +60,11 @@ void DiscardStagedFile(StagedFile& staged);
 // removed.
 const std::string& StagedFileToRemove(const StagedFile& staged);
 
+// A name by which the open file can be opened again, the same file even
+// once its own name is gone or another file took it: /proc/self/fd/N.
+// For a library that writes a file it opens by name.
+std::string ReopenablePath(const OutputFile& file);
+
 // Seams for the tests: the next close of an output file, or the next rename
 // of a staged file into place, fails as an I/O error would.
 void FailNextOutputClose();

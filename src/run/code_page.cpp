@@ -1,5 +1,7 @@
 #include "run/code_page.h"
 
+#include "run/utf8.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +54,63 @@ constexpr std::array<Utf8Form, 128> MakeUtf8Forms() {
 
 constexpr std::array<Utf8Form, 128> kUtf8Forms = MakeUtf8Forms();
 
+// The bytes of the upper half by their characters, in the order of the
+// characters, for the way back.
+struct ByteOf {
+  char16_t character;
+  unsigned char byte;
+};
+
+constexpr std::array<ByteOf, 128> MakeBytesByCharacter() {
+  std::array<ByteOf, 128> table{};
+  for (std::size_t i = 0; i < 128; ++i) table[i] = {kUpperHalf[i], static_cast<unsigned char>(0x80 + i)};
+  // Sorted by insertion: a table of 128, made once at compile time.
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    for (std::size_t j = i; j > 0 && table[j - 1].character > table[j].character; --j) {
+      const ByteOf swapped = table[j - 1];
+      table[j - 1] = table[j];
+      table[j] = swapped;
+    }
+  }
+  return table;
+}
+
+constexpr std::array<ByteOf, 128> kBytesByCharacter = MakeBytesByCharacter();
+
 }  // namespace
+
+bool CodePage850Byte(char32_t character, unsigned char& byte) {
+  if (character < 0x80) {
+    byte = static_cast<unsigned char>(character);
+    return true;
+  }
+  std::size_t low = 0;
+  std::size_t high = kBytesByCharacter.size();
+  while (low < high) {
+    const std::size_t middle = (low + high) / 2;
+    if (kBytesByCharacter[middle].character < character) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (low == kBytesByCharacter.size() || kBytesByCharacter[low].character != character) return false;
+  byte = kBytesByCharacter[low].byte;
+  return true;
+}
+
+char* PutCodePage850AsUtf8(char* at, std::string_view bytes) {
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      *at++ = c;
+      continue;
+    }
+    const Utf8Form& form = kUtf8Forms[byte - 0x80];
+    for (std::uint8_t i = 0; i < form.size; ++i) *at++ = form.bytes[i];
+  }
+  return at;
+}
 
 char32_t CodePage850Character(unsigned char byte) {
   return byte < 0x80 ? char32_t{byte} : char32_t{kUpperHalf[byte - 0x80]};
@@ -69,4 +127,16 @@ void AppendCodePage850AsUtf8(std::string& out, std::string_view bytes) {
     start = i + 1;
   }
   out.append(bytes.data() + start, bytes.size() - start);
+}
+
+char* PutUtf8AsCodePage850(char* at, std::string_view text, std::int64_t& unmapped) {
+  const char* end = text.data() + text.size();
+  for (const char* from = text.data(); from < end;) {
+    const Utf8Character character = ReadUtf8Character(from, end);
+    from += character.size;
+    unsigned char byte = '?';
+    if (!CodePage850Byte(character.code, byte)) ++unmapped;
+    *at++ = static_cast<char>(byte);
+  }
+  return at;
 }

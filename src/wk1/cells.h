@@ -86,6 +86,48 @@ inline void EncodeErrorRecord(Octet* at, CellAddress cell, std::uint8_t format) 
   std::memcpy(at + 17, kFormula, sizeof kFormula);
 }
 
+// ---- Reading a record back ----
+
+// A cell record as the encoders above lay it out: what the kinds of output
+// other than WK1 take from the conversion, which makes every cell a record.
+struct CellRecord {
+  std::uint16_t opcode = 0;  // kOpcodeLabel, kOpcodeNumber, or kOpcodeFormula for the error cell
+  std::uint8_t format = 0;   // the format byte
+  CellAddress cell;
+  char prefix = '\'';     // of a label: its alignment
+  std::string_view text;  // of a label: its characters, without the 0 after them
+  double value = 0;       // of a number
+};
+
+// The eight bytes at `at` as a little-endian word.
+inline std::uint64_t LoadLittleEndian(const Octet* at) {
+  std::uint64_t value = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, at, sizeof value);
+  } else {
+    for (std::size_t i = 0; i < sizeof value; ++i) value |= std::uint64_t{static_cast<std::uint8_t>(at[i])} << (8 * i);
+  }
+  return value;
+}
+
+// Reads the record that starts at `at` into `record` and returns its size,
+// frame included. The text of a label stays where it is.
+inline std::size_t ReadCellRecord(const Octet* at, CellRecord& record) {
+  const std::uint64_t head = LoadLittleEndian(at);
+  const auto length = static_cast<std::uint16_t>(head >> 16);
+  record.opcode = static_cast<std::uint16_t>(head);
+  record.format = static_cast<std::uint8_t>(head >> 32);
+  record.cell.column = static_cast<std::int16_t>(static_cast<std::uint16_t>(head >> 40));
+  record.cell.row = static_cast<std::int16_t>(static_cast<std::uint16_t>(head >> 56 | std::uint16_t{static_cast<std::uint8_t>(at[8])} << 8));
+  if (record.opcode == kOpcodeLabel) {
+    record.prefix = static_cast<char>(at[9]);
+    record.text = std::string_view(reinterpret_cast<const char*>(at + kLabelHeadSize), length - 7u);
+  } else if (record.opcode == kOpcodeNumber) {
+    record.value = std::bit_cast<double>(LoadLittleEndian(at + 9));
+  }
+  return std::size_t{length} + 4;
+}
+
 // ---- The writers ----
 
 // A record that would fill the worksheet's buffer goes out through

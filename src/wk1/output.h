@@ -26,6 +26,7 @@ struct Wk1Output {
   std::size_t used = 0;                  // bytes waiting in the buffer
   std::size_t capacity = sizeof buffer;  // bytes gathered before a transfer, 1 to sizeof buffer
                                          // (tests lower it to make every byte a transfer)
+  std::int64_t unmappedCharacters = 0;   // characters of UTF-8 labels written as ?, code page 850 having none
   Octet buffer[1 << 16];
 };
 
@@ -93,17 +94,21 @@ inline Octet* RecordRoom(Wk1Output& out, std::size_t size) {
 }
 
 // Cell records gathered apart from the worksheet (the cells of a block of
-// lines converted on a worker thread), to be written out in their place
-// later. It never fills: its owner gives it room for what it is to hold
-// and checks that where it decides what goes in. Nothing written to it can
-// fail; running out of memory while converting into it is only noted, with
-// the cells that came before.
+// lines converted on a worker thread, or of a line of a kind of output that
+// reads the records back), to be written out in their place later. It
+// never fills: its owner gives it room for what it is to hold and checks
+// that where it decides what goes in. Nothing written to it can fail. A
+// block's buffer reports nothing: running out of memory while converting
+// into it is only noted, with the cells that came before. A line's buffer
+// on the run's own thread reports its faults as the stream does.
 struct CellBuffer {
   static constexpr std::size_t kNoFault = static_cast<std::size_t>(-1);
   Octet* bytes = nullptr;
   std::size_t used = 0;
   std::size_t capacity = 0;
   std::size_t memoryFaultAt = kNoFault;  // the bytes used when a cell first found no memory
+  bool reportsFaults = false;            // faults are reported and end the run, as in the stream
+  std::int64_t unmappedCharacters = 0;   // characters of UTF-8 labels written as ?, code page 850 having none
 };
 
 // Closes the worksheet and removes what was written of it, and of every

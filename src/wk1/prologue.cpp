@@ -184,7 +184,35 @@ std::size_t LabelLength(const FieldSpec& field) {
   return static_cast<std::size_t>(end - field.label);
 }
 
+template <typename Cells>
+void WriteTitleRowTo(Cells& out, const FieldSpec* fields, const FileTotals& totals) {
+  for (int i = 0; i < totals.fieldCount; ++i) {
+    const FieldSpec& field = fields[i];
+    if (!field.include) continue;
+    std::size_t length = LabelLength(field);
+    WriteLabelCell(out, std::string_view(field.label, length), static_cast<std::int16_t>(length),
+                   CellAddress{field.column, 0}, options.labelPrefix);
+  }
+}
+
 }  // namespace
+
+int ColumnWidth(const FieldSpec& field) {
+  // Wide enough for the contents and for the heading, whether or not the
+  // heading row is written, but never wider than 1-2-3 allows.
+  int base = IsDateOrTime(field.descriptor[0]) ? kDateTimeWidth : field.length + 2;
+  int labelWidth = static_cast<int>(LabelLength(field)) + 2;
+  int width = base > labelWidth ? base : labelWidth;
+  return width > kMaxColumnWidth ? kMaxColumnWidth : width;
+}
+
+std::size_t TitleRowBytes(const FieldSpec* fields, const FileTotals& totals) {
+  std::size_t bytes = 0;
+  for (int i = 0; i < totals.fieldCount; ++i) {
+    if (fields[i].include) bytes += LabelRecordSize(LabelLength(fields[i]));
+  }
+  return bytes;
+}
 
 void WriteBof(Wk1Output& out) {
   PutWord(out, kOpcodeBof);
@@ -216,16 +244,10 @@ void WriteColumnWidths(Wk1Output& out, const FieldSpec* fields, const FileTotals
   for (int i = 0; i < totals.fieldCount; ++i) {
     const FieldSpec& field = fields[i];
     if (!field.include) continue;
-    // Wide enough for the contents and for the heading, whether or not the
-    // heading row is written, but never wider than 1-2-3 allows.
-    int base = IsDateOrTime(field.descriptor[0]) ? kDateTimeWidth : field.length + 2;
-    int labelWidth = static_cast<int>(LabelLength(field)) + 2;
-    int width = base > labelWidth ? base : labelWidth;
-    if (width > kMaxColumnWidth) width = kMaxColumnWidth;
     PutWord(out, kOpcodeColumnWidth);
     PutWord(out, 3);
     PutWord(out, static_cast<std::uint16_t>(field.column));
-    PutByte(out, static_cast<std::uint8_t>(width));
+    PutByte(out, static_cast<std::uint8_t>(ColumnWidth(field)));
   }
 }
 
@@ -234,13 +256,11 @@ void WriteSettingsBlock(Wk1Output& out) {
 }
 
 void WriteTitleRow(Wk1Output& out, const FieldSpec* fields, const FileTotals& totals) {
-  for (int i = 0; i < totals.fieldCount; ++i) {
-    const FieldSpec& field = fields[i];
-    if (!field.include) continue;
-    std::size_t length = LabelLength(field);
-    WriteLabelCell(out, std::string_view(field.label, length), static_cast<std::int16_t>(length),
-                   CellAddress{field.column, 0}, options.labelPrefix);
-  }
+  WriteTitleRowTo(out, fields, totals);
+}
+
+void WriteTitleRow(CellBuffer& cells, const FieldSpec* fields, const FileTotals& totals) {
+  WriteTitleRowTo(cells, fields, totals);
 }
 
 void WriteEof(Wk1Output& out) {

@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "run/code_page.h"
+#include "run/utf8.h"
 
 #include <cstddef>
 #include <string_view>
@@ -17,30 +18,12 @@ constexpr std::string_view kRefused = "[]:*?/\\";
 // character past U+10FFFF).
 bool DecodeUtf8(std::string_view text, std::vector<char32_t>& characters) {
   characters.clear();
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 1;
-    char32_t c = lead;
-    char32_t least = 0;
-    if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, c = lead & 0x07, least = 0x10000;
-    } else if (lead >= 0xE0) {
-      if (lead > 0xEF) return false;
-      length = 3, c = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xC2) {
-      length = 2, c = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0x80) {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = c << 6 | (next & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    characters.push_back(c);
-    i += length;
+  const char* end = text.data() + text.size();
+  for (const char* at = text.data(); at < end;) {
+    const Utf8Character character = ReadUtf8Character(at, end);
+    if (!character.valid) return false;
+    characters.push_back(character.code);
+    at += character.size;
   }
   return true;
 }

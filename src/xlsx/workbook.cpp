@@ -1,20 +1,81 @@
 #include "xlsx/workbook.h"
 
+#include "platform/child_task.h"
 #include "platform/library_support.h"
+#include "platform/shared_library.h"
 #include "run/exit_codes.h"
 #include "xlsx/cell_text.h"
 #include "xlsx/number_formats.h"
 #include "xlsx/zip_directory.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <new>
+#include <unistd.h>
 #include <vector>
 #include <xlsxwriter.h>
 
 namespace {
+
+// The functions of the library that this module calls, found when the first
+// workbook is opened. Loading the library, and the libraries it needs
+// (libcrypto the largest), costs a process about 2 ms and 2 MiB: a run
+// that writes no workbook does not load it.
+struct LibraryCalls {
+  decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
+  decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+  decltype(&::workbook_validate_sheet_name) workbook_validate_sheet_name = nullptr;
+  decltype(&::workbook_add_format) workbook_add_format = nullptr;
+  decltype(&::format_set_align) format_set_align = nullptr;
+  decltype(&::format_set_num_format) format_set_num_format = nullptr;
+  decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+  decltype(&::worksheet_freeze_panes) worksheet_freeze_panes = nullptr;
+  decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+  decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+  decltype(&::worksheet_write_formula_str) worksheet_write_formula_str = nullptr;
+  decltype(&::workbook_close) workbook_close = nullptr;
+  decltype(&::lxw_workbook_free) lxw_workbook_free = nullptr;
+};
+
+LibraryCalls calls;
+
+template <typename Function>
+bool FindCall(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(SharedLibrarySymbol(library, name));
+  return function != nullptr;
+}
+
+// Loads the library once; false, with the reason, when it cannot be loaded
+// or lacks a function.
+bool LoadLibraryCalls(std::string& why) {
+  static bool loaded = false;
+  if (loaded) return true;
+  void* library = LoadSharedLibrary(KOLVERTA_XLSXWRITER_SONAME, why);
+  if (!library) return false;
+  const bool found = FindCall(library, "workbook_new_opt", calls.workbook_new_opt) &&
+                     FindCall(library, "workbook_add_worksheet", calls.workbook_add_worksheet) &&
+                     FindCall(library, "workbook_validate_sheet_name", calls.workbook_validate_sheet_name) &&
+                     FindCall(library, "workbook_add_format", calls.workbook_add_format) &&
+                     FindCall(library, "format_set_align", calls.format_set_align) &&
+                     FindCall(library, "format_set_num_format", calls.format_set_num_format) &&
+                     FindCall(library, "worksheet_set_column", calls.worksheet_set_column) &&
+                     FindCall(library, "worksheet_freeze_panes", calls.worksheet_freeze_panes) &&
+                     FindCall(library, "worksheet_write_string", calls.worksheet_write_string) &&
+                     FindCall(library, "worksheet_write_number", calls.worksheet_write_number) &&
+                     FindCall(library, "worksheet_write_formula_str", calls.worksheet_write_formula_str) &&
+                     FindCall(library, "workbook_close", calls.workbook_close) &&
+                     FindCall(library, "lxw_workbook_free", calls.lxw_workbook_free);
+  if (!found) {
+    why = std::string(KOLVERTA_XLSXWRITER_SONAME) + " lacks a function this program calls";
+    return false;
+  }
+  loaded = true;
+  return true;
+}
 
 // What each error code of the library means for the run: its errorlevel and
 // what the message says happened. In the order of the codes, every one of
@@ -82,6 +143,16 @@ struct WorkbookState {
   lxw_format* numberFormats[kFormatBytes] = {};
   std::string text;  // the last label's text, kept for its capacity
   std::uint64_t fileSizeSignals = 0;
+  // The close: its child process, or its result when it ran here; the
+  // bytes each worksheet's rows file held before it; what the library said
+  // in the child.
+  ChildTask closing;
+  bool closingStarted = false;
+  bool closedHere = false;
+  lxw_error closedHereCode = LXW_NO_ERROR;
+  bool fileSizeLimitMet = false;
+  std::vector<long> rowBytes;
+  std::string closeWords;
 };
 
 namespace {
@@ -90,6 +161,7 @@ namespace {
 // by the name it is shown by.
 std::string LibraryWords(const WorkbookState* state) {
   std::string caught = CaughtErrorText();
+  if (state && !state->closeWords.empty()) caught += (caught.empty() ? "" : "\n") + state->closeWords;
   if (state && state->path != state->shownName) {
     for (std::size_t at = caught.find(state->path); at != std::string::npos; at = caught.find(state->path, at + state->shownName.size())) {
       caught.replace(at, state->path.size(), state->shownName);
@@ -156,7 +228,7 @@ lxw_worksheet* CurrentSheet(const Workbook& book) {
 // A new format of the workbook, or nullptr with the fault noted: the library
 // takes no memory for granted but hands back nothing when there is none.
 lxw_format* NewFormat(Workbook& book) {
-  lxw_format* format = workbook_add_format(book.state->library);
+  lxw_format* format = calls.workbook_add_format(book.state->library);
   if (!format) FailWith(book, LXW_ERROR_MEMORY_MALLOC_FAILED);
   return format;
 }
@@ -168,9 +240,9 @@ lxw_format* TextFormat(Workbook& book, char prefix) {
   format = NewFormat(book);
   if (!format) return nullptr;
   switch (alignment) {
-    case TextAlignment::kLeft: format_set_align(format, LXW_ALIGN_LEFT); break;
-    case TextAlignment::kRight: format_set_align(format, LXW_ALIGN_RIGHT); break;
-    case TextAlignment::kCentre: format_set_align(format, LXW_ALIGN_CENTER); break;
+    case TextAlignment::kLeft: calls.format_set_align(format, LXW_ALIGN_LEFT); break;
+    case TextAlignment::kRight: calls.format_set_align(format, LXW_ALIGN_RIGHT); break;
+    case TextAlignment::kCentre: calls.format_set_align(format, LXW_ALIGN_CENTER); break;
   }
   return format;
 }
@@ -181,7 +253,7 @@ lxw_format* NumberFormat(Workbook& book, std::uint8_t formatByte) {
   format = NewFormat(book);
   if (!format) return nullptr;
   const std::string text = NumberFormatOf(formatByte);
-  format_set_num_format(format, text.c_str());
+  calls.format_set_num_format(format, text.c_str());
   return format;
 }
 
@@ -272,6 +344,8 @@ bool CheckWrittenFile(Workbook& book, const std::vector<long>& rowBytes) {
 bool OpenWorkbook(Workbook& book, const std::string& path, const std::string& shownName, bool zip64) {
   DiscardWorkbook(book);
   book.fault = WorkbookFault{};
+  std::string why;
+  if (!LoadLibraryCalls(why)) return Fail(book, kExitFileFault, "the library that writes workbooks could not be loaded: " + why);
   if (!CatchErrorStream()) return Fail(book, kExitNoMemory, "memory was not available");
   book.state = new WorkbookState;
   WorkbookState& state = *book.state;
@@ -284,7 +358,7 @@ bool OpenWorkbook(Workbook& book, const std::string& path, const std::string& sh
   settings.constant_memory = LXW_TRUE;
   settings.tmpdir = state.temporaryFolder.data();
   settings.use_zip64 = zip64 ? LXW_TRUE : LXW_FALSE;
-  state.library = workbook_new_opt(state.path.c_str(), &settings);
+  state.library = calls.workbook_new_opt(state.path.c_str(), &settings);
   if (!state.library) {
     Fail(book, kExitNoMemory, "memory was not available");
     EndState(book);
@@ -296,11 +370,11 @@ bool OpenWorkbook(Workbook& book, const std::string& path, const std::string& sh
 bool AddWorksheet(Workbook& book, const std::string& name) {
   if (!Usable(book)) return false;
   WorkbookState& state = *book.state;
-  if (!Check(book, workbook_validate_sheet_name(state.library, name.c_str()))) return false;
+  if (!Check(book, calls.workbook_validate_sheet_name(state.library, name.c_str()))) return false;
   // The place is made first, so that a worksheet the library made is
   // always in the list whose temporary files a discard closes.
   state.sheets.push_back(nullptr);
-  lxw_worksheet* sheet = workbook_add_worksheet(state.library, name.c_str());
+  lxw_worksheet* sheet = calls.workbook_add_worksheet(state.library, name.c_str());
   if (!sheet) {
     // With a valid name the library fails only for want of memory or of its
     // temporary file, and says which.
@@ -315,23 +389,24 @@ bool AddWorksheet(Workbook& book, const std::string& name) {
 bool SetColumnWidth(Workbook& book, int column, int width) {
   CellTarget target;
   if (!TargetOf(book, column, 0, target)) return false;
-  return Check(book, worksheet_set_column(target.sheet, target.column, target.column, width, nullptr));
+  return Check(book, calls.worksheet_set_column(target.sheet, target.column, target.column, width, nullptr));
 }
 
 bool FreezeHeadingRow(Workbook& book) {
   if (!HasSheet(book)) return false;
-  worksheet_freeze_panes(CurrentSheet(book), 1, 0);
+  calls.worksheet_freeze_panes(CurrentSheet(book), 1, 0);
   return true;
 }
 
-bool WriteWorkbookText(Workbook& book, int column, std::int64_t row, char prefix, std::string_view bytes) {
+bool WriteWorkbookText(Workbook& book, int column, std::int64_t row, char prefix, std::string_view bytes,
+                       LabelEncoding encoding) {
   CellTarget target;
   if (!TargetOf(book, column, row, target)) return false;
   lxw_format* format = TextFormat(book, prefix);
   if (!format) return false;
   std::string& text = book.state->text;
-  MakeWorkbookText(bytes, text);
-  return Check(book, worksheet_write_string(target.sheet, target.row, target.column, text.c_str(), format));
+  MakeWorkbookText(bytes, text, encoding);
+  return Check(book, calls.worksheet_write_string(target.sheet, target.row, target.column, text.c_str(), format));
 }
 
 bool WriteWorkbookNumber(Workbook& book, int column, std::int64_t row, std::uint8_t format, double value) {
@@ -340,7 +415,7 @@ bool WriteWorkbookNumber(Workbook& book, int column, std::int64_t row, std::uint
   if (!TargetOf(book, column, row, target)) return false;
   lxw_format* libraryFormat = NumberFormat(book, format);
   if (!libraryFormat) return false;
-  return Check(book, worksheet_write_number(target.sheet, target.row, target.column, WritableNumber(value), libraryFormat));
+  return Check(book, calls.worksheet_write_number(target.sheet, target.row, target.column, WritableNumber(value), libraryFormat));
 }
 
 bool WriteWorkbookError(Workbook& book, int column, std::int64_t row, std::uint8_t format) {
@@ -348,10 +423,62 @@ bool WriteWorkbookError(Workbook& book, int column, std::int64_t row, std::uint8
   if (!TargetOf(book, column, row, target)) return false;
   lxw_format* libraryFormat = NumberFormat(book, format);
   if (!libraryFormat) return false;
-  return Check(book, worksheet_write_formula_str(target.sheet, target.row, target.column, "=NA()", libraryFormat, ""));
+  return Check(book, calls.worksheet_write_formula_str(target.sheet, target.row, target.column, "=NA()", libraryFormat, ""));
 }
 
-bool CloseWorkbook(Workbook& book) {
+namespace {
+
+// The close itself, in the child process beside the program: the library
+// writes the file; the report says what it returned, whether a write met
+// the file-size limit and what the library printed.
+// Writes all of the bytes to the report.
+void Report(int report, const char* at, std::size_t left) {
+  while (left > 0) {
+    ssize_t put = write(report, at, left);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    at += put;
+    left -= static_cast<std::size_t>(put);
+  }
+}
+
+int CloseInChild(void* argument, int report) {
+  WorkbookState& state = *static_cast<WorkbookState*>(argument);
+  const lxw_error code = calls.workbook_close(state.library);
+  const bool fileSizeLimitMet = FileSizeSignalCount() != state.fileSizeSignals;
+  char head[32];
+  const int size = std::snprintf(head, sizeof head, "%d %d\n", static_cast<int>(code), fileSizeLimitMet ? 1 : 0);
+  Report(report, head, static_cast<std::size_t>(size));
+  try {
+    const std::string words = CaughtErrorText();
+    Report(report, words.data(), words.size());
+  } catch (const std::bad_alloc&) {
+    // The library's words are lost; what it returned is reported.
+  }
+  return 0;
+}
+
+// Reads the child's report into the state: false when there is none (the
+// child ended otherwise than by finishing its work).
+bool ReadCloseReport(WorkbookState& state) {
+  const ChildTask& task = state.closing;
+  if (!task.exited || task.exitCode != 0) return false;
+  const std::string& text = task.reportText;
+  const std::size_t blank = text.find(' ');
+  const std::size_t lineEnd = text.find('\n');
+  if (blank == std::string::npos || lineEnd == std::string::npos || blank > lineEnd) return false;
+  int code = -1;
+  const auto read = std::from_chars(text.data(), text.data() + blank, code);
+  state.closedHereCode = read.ec == std::errc() && code >= 0 && code < LXW_MAX_ERRNO ? static_cast<lxw_error>(code)
+                                                                                     : LXW_ERROR_PARAMETER_VALIDATION;
+  state.fileSizeLimitMet = text.substr(blank + 1, lineEnd - blank - 1) == "1";
+  state.closeWords = text.substr(lineEnd + 1);
+  return true;
+}
+
+}  // namespace
+
+bool StartClosingWorkbook(Workbook& book) {
   if (!Usable(book)) {
     DiscardWorkbook(book);
     return false;
@@ -360,8 +487,9 @@ bool CloseWorkbook(Workbook& book) {
   // The rows of each worksheet went into a temporary file whose writes the
   // library does not check; a failed one (a full disk, the file-size limit)
   // shows in the stream's error state, and what it held is the least its
-  // worksheet holds in the file.
-  std::vector<long> rowBytes;
+  // worksheet holds in the file. Flushed here, nothing of it waits in a
+  // buffer that the child would write again.
+  state.rowBytes.clear();
   for (const lxw_worksheet* sheet : state.sheets) {
     std::FILE* rows = sheet->optimize_tmpfile;
     if (rows && (std::fflush(rows) != 0 || std::ferror(rows))) {
@@ -369,25 +497,68 @@ bool CloseWorkbook(Workbook& book) {
       DiscardWorkbook(book);
       return false;
     }
-    rowBytes.push_back(rows ? std::ftell(rows) : 0);
+    state.rowBytes.push_back(rows ? std::ftell(rows) : 0);
   }
-  const lxw_error closed = workbook_close(state.library);
+  state.closingStarted = true;
+  if (StartChildTask(state.closing, CloseInChild, &state)) return true;
+  // No process to spare: the close runs here, and the program waits for it.
+  state.closedHere = true;
+  state.closedHereCode = calls.workbook_close(state.library);
   state.library = nullptr;
   state.sheets.clear();
-  bool written = Check(book, closed);
-  if (written && FileSizeSignalCount() != state.fileSizeSignals) {
-    written = Fail(book, kExitFileFault, "the file-size limit was reached");
+  state.fileSizeLimitMet = FileSizeSignalCount() != state.fileSizeSignals;
+  return true;
+}
+
+bool WaitWorkbookClose(Workbook& book, int milliseconds) {
+  if (!book.state || !book.state->closingStarted || book.state->closedHere) return true;
+  return WaitChildTask(book.state->closing, milliseconds);
+}
+
+void PauseWorkbookClose(const Workbook& book) {
+  if (book.state && book.state->closingStarted) StopChildTask(book.state->closing);
+}
+
+void ResumeWorkbookClose(const Workbook& book) {
+  if (book.state && book.state->closingStarted) ContinueChildTask(book.state->closing);
+}
+
+bool FinishClosingWorkbook(Workbook& book) {
+  if (!book.state || !book.state->closingStarted) {
+    DiscardWorkbook(book);
+    return Fail(book, kExitFileFault, "the workbook file could not be completed");
   }
-  if (written) written = CheckWrittenFile(book, rowBytes);
+  WorkbookState& state = *book.state;
+  if (!state.closedHere) AwaitChildTask(state.closing);
+  bool written = true;
+  if (!state.closedHere) {
+    written = ReadCloseReport(state) || Fail(book, kExitFileFault, "the workbook file could not be written");
+    // The child wrote the file; what the library holds here is given back
+    // without writing anything.
+    CloseRowFiles(state);
+    calls.lxw_workbook_free(state.library);
+    state.library = nullptr;
+    state.sheets.clear();
+  }
+  if (written) written = Check(book, state.closedHereCode);
+  if (written && state.fileSizeLimitMet) written = Fail(book, kExitFileFault, "the file-size limit was reached");
+  if (written) written = CheckWrittenFile(book, state.rowBytes);
   EndState(book);
   return written;
 }
 
+bool CloseWorkbook(Workbook& book) {
+  return StartClosingWorkbook(book) && FinishClosingWorkbook(book);
+}
+
 void DiscardWorkbook(Workbook& book) {
   if (!book.state) return;
+  // A close under way is ended at once; what it wrote is the caller's to
+  // remove.
+  EndChildTask(book.state->closing);
   if (book.state->library) {
     CloseRowFiles(*book.state);
-    lxw_workbook_free(book.state->library);
+    calls.lxw_workbook_free(book.state->library);
     book.state->library = nullptr;
   }
   EndState(book);

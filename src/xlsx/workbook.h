@@ -11,6 +11,8 @@
 // can report success for a file that was cut short. One workbook is open at
 // a time.
 
+#include "run/code_page.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,7 +63,8 @@ bool FreezeHeadingRow(Workbook& book);
 // Writes a label: its bytes as MakeWorkbookText makes them, aligned as the
 // WK1 label prefix says. Rows of a worksheet are written in order: a cell in
 // a row above the last one written is refused.
-bool WriteWorkbookText(Workbook& book, int column, std::int64_t row, char prefix, std::string_view bytes);
+bool WriteWorkbookText(Workbook& book, int column, std::int64_t row, char prefix, std::string_view bytes,
+                       LabelEncoding encoding = LabelEncoding::kCodePage850);
 
 // Writes a number, a date serial or a day fraction, shown with the number
 // format of the WK1 format byte. A value beyond the largest double that
@@ -84,6 +87,23 @@ bool WriteWorkbookError(Workbook& book, int column, std::int64_t row, std::uint8
 // worksheet at least as long as the rows written to it.
 bool CloseWorkbook(Workbook& book);
 
-// Ends the workbook without writing its file: the library's memory and
-// temporary files are given back. Does nothing when none is open.
+// The same in steps, so that the program goes on while the file is
+// written: StartClosingWorkbook has the library write it in a child
+// process (or here, waiting for it, when no process can be made) and
+// returns; WaitWorkbookClose waits up to `milliseconds` for the writing to
+// end, and less when a signal arrives, and is true once it has;
+// PauseWorkbookClose and ResumeWorkbookClose stop the writing and let it go
+// on; FinishClosingWorkbook waits for the end and checks the file as
+// CloseWorkbook does. DiscardWorkbook ends a writing under way at once.
+// False from the start when the workbook cannot be closed, the workbook
+// then discarded.
+bool StartClosingWorkbook(Workbook& book);
+bool WaitWorkbookClose(Workbook& book, int milliseconds);
+void PauseWorkbookClose(const Workbook& book);
+void ResumeWorkbookClose(const Workbook& book);
+bool FinishClosingWorkbook(Workbook& book);
+
+// Ends the workbook without writing its file (a close under way is ended
+// at once): the library's memory and temporary files are given back. Does
+// nothing when none is open.
 void DiscardWorkbook(Workbook& book);

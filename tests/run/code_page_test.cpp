@@ -50,3 +50,27 @@ TEST(CodePage850, TextKeepsItsPlainBytesAndAppends) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodePage850, EveryCharacterOfTheTableGoesBackToItsByte) {
+  for (int byte = 0; byte < 256; ++byte) {
+    unsigned char back = 0;
+    ASSERT_TRUE(CodePage850Byte(CodePage850Character(static_cast<unsigned char>(byte)), back)) << byte;
+    EXPECT_EQ(back, byte);
+  }
+  unsigned char none = 0;
+  EXPECT_FALSE(CodePage850Byte(U'\u20AC', none));  // the euro sign
+  EXPECT_FALSE(CodePage850Byte(U'\U0001F600', none));
+}
+
+TEST(CodePage850, Utf8BecomesItsBytesAndWhatItLacksAQuestionMark) {
+  const std::string text = "M\xC3\xBCnchen \xE2\x82\xAC 5 \xE2\x94\x80";  // ü, €, ─
+  std::string bytes(text.size(), '\0');
+  std::int64_t unmapped = 0;
+  bytes.resize(static_cast<std::size_t>(PutUtf8AsCodePage850(bytes.data(), text, unmapped) - bytes.data()));
+  EXPECT_EQ(bytes, "M\x81nchen ? 5 \xC4");
+  EXPECT_EQ(unmapped, 1);
+}
+
+}  // namespace

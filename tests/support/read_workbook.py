@@ -8,14 +8,16 @@ separated by tabs (tabs, line feeds and backslashes in a field escaped as
 
 A number's value is repr(float(value)); a text's or a formula's its text.
 Exits with 1, the reason on standard error, when the workbook does not
-open.
+open. With --serials a date or a time is its stored number (openpyxl would
+make it a datetime, and 29 February 1900 the 28th).
 
-    read_workbook.py WORKBOOK
+    read_workbook.py [--serials] WORKBOOK
 """
 
 import sys
 
 import openpyxl
+import openpyxl.worksheet._reader
 
 
 def field(value):
@@ -24,8 +26,12 @@ def field(value):
 
 
 def main():
+    arguments = sys.argv[1:]
+    if arguments and arguments[0] == "--serials":
+        arguments = arguments[1:]
+        openpyxl.worksheet._reader.from_excel = lambda value, *rest, **settings: value
     try:
-        book = openpyxl.load_workbook(sys.argv[1])
+        book = openpyxl.load_workbook(arguments[0])
     except Exception as error:  # any failure to read is the answer
         print(f"{type(error).__name__}: {error}", file=sys.stderr)
         sys.exit(1)

@@ -38,6 +38,8 @@ std::vector<std::string> Fields(const std::string& line) {
   return fields;
 }
 
+}  // namespace
+
 // The rows of comma-separated text, where a quoted field may hold commas,
 // doubled quotes and line ends.
 std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
@@ -70,17 +72,19 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
   return rows;
 }
 
-}  // namespace
-
 bool OpenpyxlAvailable() {
   static const bool available = CommandSucceeds({kPython, "-c", "import openpyxl"});
   return available;
 }
 
-bool ReadWorkbook(const std::string& workbook, std::vector<WorkbookSheet>& sheets, std::string& why) {
+bool ReadWorkbook(const std::string& workbook, std::vector<WorkbookSheet>& sheets, std::string& why,
+                  bool serials) {
   sheets.clear();
   TempFolder folder;
-  RunResult result = RunProgram({kPython, SourcePath("tests/support/read_workbook.py"), workbook}, folder.path());
+  std::vector<std::string> command = {kPython, SourcePath("tests/support/read_workbook.py")};
+  if (serials) command.push_back("--serials");
+  command.push_back(workbook);
+  RunResult result = RunProgram(command, folder.path());
   if (result.exitCode != 0) {
     why = result.errors.empty() ? "openpyxl did not run" : result.errors;
     return false;

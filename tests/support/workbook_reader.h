@@ -29,8 +29,14 @@ struct WorkbookSheet {
 bool OpenpyxlAvailable();
 
 // The worksheets of the workbook; false, with openpyxl's complaint in `why`,
-// when it does not open.
-bool ReadWorkbook(const std::string& workbook, std::vector<WorkbookSheet>& sheets, std::string& why);
+// when it does not open. With `serials` dates and times are the numbers
+// stored (repr of a float), not openpyxl's datetimes.
+bool ReadWorkbook(const std::string& workbook, std::vector<WorkbookSheet>& sheets, std::string& why,
+                  bool serials = false);
+
+// The rows of comma-separated text as RFC 4180 reads them: a quoted field
+// may hold commas, doubled quotes and line ends.
+std::vector<std::vector<std::string>> CsvRows(const std::string& text);
 
 // True when LibreOffice can be run headless.
 bool LibreOfficeAvailable();
