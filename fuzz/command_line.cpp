@@ -5,6 +5,7 @@
 #include "driver/command_line.h"
 #include "fuzz/harness.h"
 #include "run/options.h"
+#include "run/output_kinds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,13 +17,17 @@ namespace {
 
 constexpr std::size_t kMaxArguments = 24;
 
-bool EndsWithWk1Extension(const std::string& name) {
-  return name.size() >= 4 && name.compare(name.size() - 4, 4, ".WK1") == 0;
+// The name ends with the extension of the kind the switches chose.
+bool EndsWithKindExtension(const std::string& name) {
+  const std::string extension = RunKind().extension;
+  return name.size() >= extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
 }
 
 void CheckOptions() {
   FUZZ_CHECK(options.verbose <= 1 && options.titles <= 1 && options.stopOnInvalid <= 1 &&
-             options.listLayout <= 1);
+             options.listLayout <= 1 && options.splitInput <= 1 && options.utf8Input <= 1);
+  FUZZ_CHECK(options.outputKind == OutputKind::kWk1 || options.outputKind == OutputKind::kXlsx ||
+             options.outputKind == OutputKind::kCsv);
   FUZZ_CHECK(options.defaultDay >= 1 && options.defaultDay <= 28);
   FUZZ_CHECK(options.defaultYear == -1 || (options.defaultYear >= 0 && options.defaultYear <= 199));
   FUZZ_CHECK(options.centuryMin >= 0 && options.centuryMin <= 99);
@@ -30,7 +35,7 @@ void CheckOptions() {
   FUZZ_CHECK(options.timeFormat == 7 || options.timeFormat == 8);
   FUZZ_CHECK(std::strchr("'^\"", options.labelPrefix) != nullptr && options.labelPrefix != '\0');
   FUZZ_CHECK(options.numberFormat <= 0x40 && (options.numberFormat & 0x0F) == 0);
-  FUZZ_CHECK(options.outputName.empty() || EndsWithWk1Extension(options.outputName));
+  FUZZ_CHECK(options.outputName.empty() || EndsWithKindExtension(options.outputName));
 }
 
 }  // namespace

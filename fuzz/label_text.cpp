@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(expected.compare(0, characters.size(), characters) == 0);
   }
 
-  std::string csv;
-  AppendCsvLabel(csv, bytes);
+  std::string csv(MostCsvLabelBytes(bytes.size(), LabelEncoding::kCodePage850), '\0');
+  csv.resize(static_cast<std::size_t>(PutCsvLabel(csv.data(), bytes, LabelEncoding::kCodePage850) - csv.data()));
   std::string field;
   FUZZ_CHECK(ReadField(csv, field));
   FUZZ_CHECK(field == utf8);

@@ -4,7 +4,10 @@
 #include "platform/keyboard.h"
 #include "platform/output.h"
 #include "platform/terminal.h"
+#include "run/exit_codes.h"
 #include "run/options.h"
+#include "run/output_kinds.h"
+#include "run/run_fault.h"
 #include "run/totals.h"
 
 #include <cstdio>
@@ -172,6 +175,19 @@ bool AskYesNo(QuestionPlace place, std::string_view subject, std::string_view qu
   return IsYes(key);
 }
 
+void PauseRun(std::string_view resumeWord) {
+  ReadKey();
+  ShowStatusWord("Paused");
+  ClearMessageWindow();
+  MoveMessageCursor(2, 2);
+  if (AskYesNo(QuestionPlace::kMessageWindow, "", "Cancel processing? (Y/N) ")) {
+    ShowStatusWord("Cancelled");
+    WriteMessage("\nCancelled at user request");
+    EndRun(kExitCancelled);
+  }
+  ShowStatusWord(resumeWord);
+}
+
 void ShowParameters(std::int64_t rows, std::int16_t fields, std::int16_t includedFields) {
   if (!ScreenShown()) return;
   const ParameterLine lines[] = {
@@ -294,11 +310,15 @@ void MoveMessageCursor(int x, int y) {
 }
 
 std::string ShortenPath(const std::string& path, std::size_t limit) {
-  if (path.size() < limit) return path;
-  std::size_t kept = limit > 3 ? limit - 3 : 0;
-  std::string shown = "..";
-  shown.append(path, path.size() - kept, kept);
-  if (limit < 3) shown.resize(limit > 0 ? limit - 1 : 0);
+  std::string shown;
+  if (path.size() < limit) {
+    shown = path;
+  } else {
+    std::size_t kept = limit > 3 ? limit - 3 : 0;
+    shown.reserve(kept + 2);
+    shown.append("..").append(path, path.size() - kept, kept);
+    if (limit < 3) shown.resize(limit > 0 ? limit - 1 : 0);
+  }
   return shown;
 }
 

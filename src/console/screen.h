@@ -35,6 +35,13 @@ enum class QuestionPlace {
 // question is not taken for it. True for Y or y; the end of the input is no.
 bool AskYesNo(QuestionPlace place, std::string_view subject, std::string_view question);
 
+// The pause, offered after a key press while the run converts or writes:
+// the key is read, the status word "Paused" shown and "Cancel processing?
+// (Y/N) " asked in the cleared message window. Y shows "Cancelled" and
+// "\nCancelled at user request" and ends the run with 251; any other answer
+// shows `resumeWord` again ("Running", "Writing").
+void PauseRun(std::string_view resumeWord);
+
 // Paints the parameters panel (clearing the whole screen first). Rows that
 // fill more than one worksheet are shown with the number of worksheets.
 void ShowParameters(std::int64_t rows, std::int16_t fields, std::int16_t includedFields);

@@ -1,12 +1,13 @@
 #pragma once
 // What a converter does with a field it cannot turn into its cell: invalid
 // data, and no memory for the number field's working copy. In the
-// worksheet stream, on the run's own thread, the field is reported where it
-// is found and either ends the run or becomes an error cell. In a block's
-// cell buffer, converted on a worker with messages off and error cells for
-// invalid data, nothing is reported and nothing ends: invalid data is an
-// error cell, a lack of memory is noted in the buffer for the run's thread
-// to act on in the order of the lines.
+// worksheet stream, and in a line's cell buffer on the run's own thread
+// (CellBuffer::reportsFaults), the field is reported where it is found and
+// either ends the run or becomes an error cell. In a block's cell buffer,
+// converted on a worker with messages off and error cells for invalid data,
+// nothing is reported and nothing ends: invalid data is an error cell, a
+// lack of memory is noted in the buffer for the run's thread to act on in
+// the order of the lines.
 
 #include "wk1/cells.h"
 #include "wk1/output.h"
@@ -28,3 +29,6 @@
 // converted after it in the same line counts for nothing.
 [[noreturn, gnu::cold, gnu::noinline]] void FailCellMemory(Wk1Output& out);
 [[gnu::cold, gnu::noinline]] void FailCellMemory(CellBuffer& cells);
+
+// The report of no memory for a cell, and the end of the run with 253.
+[[noreturn, gnu::cold, gnu::noinline]] void EndRunForCellMemory();

@@ -1,11 +1,16 @@
 #include "convert/fields.h"
 
+#include "convert/cell_faults.h"
 #include "convert/date_time.h"
 #include "convert/label_number.h"
+#include "csv/fields.h"
+#include "run/code_page.h"
 #include "run/leading_integer.h"
 #include "run/options.h"
+#include "run/utf8.h"
 #include "wk1/cells.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -59,16 +64,109 @@ template <typename Cells>
   }
 }
 
+// ---- Lines read as UTF-8 (/u) ----
+//
+// The widths count characters: a field's text is the bytes of its
+// characters. A line of plain ASCII is walked as any other; the walk below
+// is for a line that holds other characters.
+
+// The widest field, in characters.
+constexpr std::size_t kWidestField = 256;
+
+// A label read as UTF-8: not well formed, it is invalid; else in WK1 its
+// characters as code page 850 (a character that has no byte there as ?,
+// counted), in the other kinds its bytes as they are.
+template <typename Cells>
+void WriteUtf8LabelCell(Cells& out, const FieldPlan& plan, std::string_view text, CellAddress cell) {
+  if (!IsValidUtf8(text)) {
+    RejectField(out, "\nInvalid text in field ", kLabelFormat, cell);
+    return;
+  }
+  if (plan.labelsInUtf8) {
+    WriteLabelCell(out, text, static_cast<std::int16_t>(text.size()), cell, plan.labelPrefix);
+    return;
+  }
+  char bytes[kWidestField];
+  const char* end = PutUtf8AsCodePage850(bytes, text.substr(0, kWidestField * kMostUtf8Bytes), out.unmappedCharacters);
+  const auto size = static_cast<std::size_t>(end - bytes);
+  WriteLabelCell(out, std::string_view(bytes, size), static_cast<std::int16_t>(size), cell, plan.labelPrefix);
+}
+
+// The text of a date or a time with a byte for each of its characters, so
+// that the positions of its digits count characters: a character that is
+// not plain ASCII, well formed or not, is no digit and no letter of AM or
+// PM, and stands as 0x80.
+std::string_view OneBytePerCharacter(std::string_view text, char (&bytes)[kWidestField]) {
+  const char* end = text.data() + text.size();
+  std::size_t size = 0;
+  for (const char* at = text.data(); at < end && size < kWidestField; ++size) {
+    const Utf8Character character = ReadUtf8Character(at, end);
+    bytes[size] = character.size == 1 && character.valid ? *at : static_cast<char>(0x80);
+    at += character.size;
+  }
+  return std::string_view(bytes, size);
+}
+
+template <typename Cells>
+void ConvertUtf8Field(Cells& out, const FieldPlan& plan, const FieldStep& step, std::string_view text,
+                      std::int16_t row) {
+  const CellAddress cell{step.column, row};
+  char bytes[kWidestField];
+  switch (step.kind) {
+    case FieldKind::kLabel: WriteUtf8LabelCell(out, plan, text, cell); break;
+    case FieldKind::kNumber: WriteNumberCell(out, text, static_cast<std::int16_t>(text.size()), step.decimals, cell); break;
+    case FieldKind::kDate: {
+      const std::string_view characters = OneBytePerCharacter(text, bytes);
+      WriteDateCell(out, characters, static_cast<std::int16_t>(characters.size()), step.field->date, cell);
+      break;
+    }
+    case FieldKind::kTime: {
+      const std::string_view characters = OneBytePerCharacter(text, bytes);
+      WriteTimeCell(out, characters, static_cast<std::int16_t>(characters.size()), step.field->time, cell);
+      break;
+    }
+  }
+}
+
+// The walk of a line by characters; a field is reached, as in the walk by
+// bytes, when it starts within the line or at its end.
+template <typename Cells>
+[[gnu::cold, gnu::noinline]] void ConvertUtf8LineTo(Cells& out, const FieldPlan& plan, const char* line,
+                                                    std::size_t length, std::int16_t row) {
+  const char* const end = line + length;
+  const char* at = line;
+  std::size_t position = 0;  // the character `at` begins
+  const auto advance = [&](std::size_t to) {
+    for (; position < to && at < end; ++position) at += ReadUtf8Character(at, end).size;
+  };
+  for (const FieldStep* step = plan.steps; step < plan.steps + plan.stepCount; ++step) {
+    advance(step->start);
+    if (position < step->start) return;
+    const char* first = at;
+    advance(step->start + static_cast<std::size_t>(step->width));
+    ConvertUtf8Field(out, plan, *step, std::string_view(first, static_cast<std::size_t>(at - first)), row);
+  }
+}
+
+// The most bytes a label field's text takes in the records: read as UTF-8,
+// four a character, or as code page 850 in WK1; one a character else.
+std::size_t LabelBytes(const FieldSpec& field) {
+  const auto width = static_cast<std::size_t>(field.length);
+  return options.utf8Input && options.outputKind != OutputKind::kWk1 ? width * kMostUtf8Bytes : width;
+}
+
 }  // namespace
 
 void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& totals) {
+  plan.utf8 = options.utf8Input != 0;
+  plan.labelsInUtf8 = plan.utf8 && options.outputKind != OutputKind::kWk1;
   plan.fields = fields;
   plan.fieldCount = totals.fieldCount;
   plan.labelPrefix = options.labelPrefix;
   plan.stepCount = 0;
   plan.wholeLength = 0;
   std::size_t start = 0;
-  for (int i = 0; i < totals.fieldCount && plan.stepCount < kMaxColumns; ++i) {
+  for (int i = 0; i < totals.fieldCount && plan.stepCount < kMostColumns; ++i) {
     const FieldSpec& field = fields[i];
     FieldStep step;
     if (field.include && KindOf(field.descriptor[0], step.kind)) {
@@ -88,22 +186,48 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
   }
 }
 
-std::size_t MostLineBytes(const FieldPlan& plan) {
+std::size_t MostLineBytes(const FieldSpec* fields, int fieldCount) {
   // A label's record holds its text; the largest record of the other kinds
   // is the error cell.
   static_assert(kErrorRecordSize >= kNumberRecordSize);
   std::size_t bytes = 0;
-  for (int i = 0; i < plan.stepCount; ++i) {
-    const FieldStep& step = plan.steps[i];
-    bytes += step.kind == FieldKind::kLabel ? LabelRecordSize(static_cast<std::size_t>(step.width)) : kErrorRecordSize;
+  for (int i = 0; i < fieldCount; ++i) {
+    FieldKind kind;
+    if (!fields[i].include || !KindOf(fields[i].descriptor[0], kind)) continue;
+    std::size_t most = kErrorRecordSize;
+    if (kind == FieldKind::kLabel) {
+      // Read as UTF-8 a label may be invalid, an error cell.
+      most = LabelRecordSize(LabelBytes(fields[i]));
+      if (options.utf8Input) most = std::max(most, kErrorRecordSize);
+    }
+    bytes += most;
+  }
+  return bytes;
+}
+
+std::size_t MostCsvLineBytes(const FieldSpec* fields, int fieldCount, int columns) {
+  std::size_t bytes = static_cast<std::size_t>(columns);
+  for (int i = 0; i < fieldCount; ++i) {
+    FieldKind kind;
+    if (!fields[i].include || !KindOf(fields[i].descriptor[0], kind)) continue;
+    const LabelEncoding encoding = options.utf8Input ? LabelEncoding::kUtf8 : LabelEncoding::kCodePage850;
+    bytes += kind == FieldKind::kLabel ? MostCsvLabelBytes(LabelBytes(fields[i]), encoding) : kMostCsvValueBytes;
   }
   return bytes;
 }
 
 void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row) {
+  if (plan.utf8 && !IsAscii(std::string_view(line, length))) [[unlikely]] {
+    ConvertUtf8LineTo(out, plan, line, length, row);
+    return;
+  }
   ConvertLineTo(out, plan, line, length, row);
 }
 
 void ConvertLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row) {
+  if (plan.utf8 && !IsAscii(std::string_view(line, length))) [[unlikely]] {
+    ConvertUtf8LineTo(out, plan, line, length, row);
+    return;
+  }
   ConvertLineTo(out, plan, line, length, row);
 }

@@ -2,7 +2,9 @@
 
 #include "console/screen.h"
 #include "convert/fields.h"
+#include "convert/sheets.h"
 #include "convert/workers.h"
+#include "csv/rows.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/process.h"
@@ -10,8 +12,11 @@
 #include "platform/threads.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
+#include "run/output_kinds.h"
 #include "run/report.h"
 #include "run/run_fault.h"
+#include "run/utf8.h"
+#include "wk1/cells.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -38,20 +43,6 @@ FieldPlan plan;
   EndRun(errorlevel);
 }
 
-// Offered after a key press: the run pauses and the user may cancel it.
-void PauseDialog() {
-  ReadKey();
-  ShowStatusWord("Paused");
-  ClearMessageWindow();
-  MoveMessageCursor(2, 2);
-  if (AskYesNo(QuestionPlace::kMessageWindow, "", "Cancel processing? (Y/N) ")) {
-    ShowStatusWord("Cancelled");
-    WriteMessage("\nCancelled at user request");
-    EndRun(kExitCancelled);
-  }
-  ShowStatusWord("Running");
-}
-
 // What ReadLine gives in place of a length.
 constexpr long kEndOfInput = -1;
 constexpr long kReadFailed = -2;
@@ -70,6 +61,24 @@ long ReadLine(char* line, std::size_t limit) {
   // The line ends at its first NUL character, if it holds one.
   const void* nul = std::memchr(line, '\0', read);
   return static_cast<long>(nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - line) : read);
+}
+
+// True when the line of `length` bytes is longer than the record: counted
+// in characters when the input is read as UTF-8. A line read that long for
+// the record's most bytes and still without its end has more characters.
+bool IsTooLong(const char* line, long length, const FileTotals& totals) {
+  if (!options.utf8Input) return length > totals.recordLength;
+  return CountUtf8Characters(std::string_view(line, static_cast<std::size_t>(length))) >
+         static_cast<std::size_t>(totals.recordLength);
+}
+
+// The characters written as ?, with messages on: one message at the end of
+// the pass.
+void ReportUnmappedCharacters(std::int64_t count) {
+  if (count == 0) return;
+  WriteMessage("\n" + std::to_string(count) +
+               (count == 1 ? " character had no WK1 form and was written as ?"
+                           : " characters had no WK1 form and were written as ?"));
 }
 
 // Ends the pass on a line that ReadLine gave as a fault: a read that failed
@@ -107,11 +116,17 @@ struct LineBlock {
   std::size_t stride = 0;
   long lengths[kMaxBlockLines] = {};
   int lineCount = 0;
-  std::int16_t firstRow = 0;
+  std::int64_t firstRow = 0;
   long fault = 0;               // the line after the block, when ReadLine gave it as a fault
   bool converted = false;       // a worker has written the block's cells
   bool opensWorksheet = false;  // its first line is the first of a further worksheet
   CellBuffer cells;             // room for lineCount lines of the most bytes a line's cells take
+  int convertedLines = 0;       // lines converted: all, or up to the one whose cells found no memory
+  // CSV: the text of the lines, made on the worker from the cells, and the
+  // places of a line's fields while it is made.
+  char* csvText = nullptr;
+  std::size_t csvUsed = 0;
+  const Octet** csvSlots = nullptr;
 };
 
 struct BlockPool {
@@ -124,6 +139,9 @@ struct BlockPool {
   int blockCount = 0;
   long blockLines = 0;            // lines a block holds at most
   std::size_t mostLineBytes = 0;  // the most bytes the cells of one line take
+  bool csv = false;               // the workers also make the comma-separated text of the cells
+  int columns = 0;                // of the comma-separated lines
+  LabelEncoding encoding = LabelEncoding::kCodePage850;
   LineBlock* blocks[kMaxWorkers * kBlocksPerWorker] = {};
   int workerCount = 0;
   WorkerThread workers[kMaxWorkers];
@@ -134,10 +152,43 @@ struct BlockPool {
 void ConvertBlock(LineBlock& block) {
   block.cells.used = 0;
   block.cells.memoryFaultAt = CellBuffer::kNoFault;
-  for (int i = 0; i < block.lineCount && block.cells.memoryFaultAt == CellBuffer::kNoFault; ++i) {
+  block.cells.unmappedCharacters = 0;
+  int i = 0;
+  for (; i < block.lineCount && block.cells.memoryFaultAt == CellBuffer::kNoFault; ++i) {
     ConvertLine(block.cells, plan, block.text + static_cast<std::size_t>(i) * block.stride,
                 static_cast<std::size_t>(block.lengths[i]), static_cast<std::int16_t>(block.firstRow + i));
   }
+  block.convertedLines = i;
+}
+
+// The comma-separated lines of the block's cells, a line for every line
+// whose cells are complete: the records of line i carry the 16-bit row of
+// the block's first line and i.
+void MakeCsvText(LineBlock& block, const BlockPool& pool) {
+  const CellBuffer& cells = block.cells;
+  const bool fault = cells.memoryFaultAt != CellBuffer::kNoFault;
+  const int lines = fault ? block.convertedLines - 1 : block.convertedLines;
+  const Octet* at = cells.bytes;
+  const Octet* const end = cells.bytes + (fault ? cells.memoryFaultAt : cells.used);
+  char* text = block.csvText;
+  CellRecord record;
+  for (int i = 0; i < lines; ++i) {
+    const auto row = static_cast<std::int16_t>(block.firstRow + i);
+    const Octet* first = at;
+    while (at < end) {
+      const std::size_t size = ReadCellRecord(at, record);
+      if (record.cell.row != row) break;
+      at += size;
+    }
+    text = PutCsvLine(text, first, static_cast<std::size_t>(at - first), pool.columns, block.csvSlots, pool.encoding);
+  }
+  block.csvUsed = static_cast<std::size_t>(text - block.csvText);
+}
+
+// Converts a block, with its comma-separated text where the run writes it.
+void ConvertWholeBlock(LineBlock& block, const BlockPool& pool) {
+  ConvertBlock(block);
+  if (pool.csv) MakeCsvText(block, pool);
 }
 
 // A worker: takes the blocks handed over, in turn, until the pass ends.
@@ -149,7 +200,7 @@ void ConvertBlocks(void* argument) {
     if (pool.nextToConvert >= pool.handedOver) break;
     LineBlock& block = *pool.blocks[pool.nextToConvert++ % pool.blockCount];
     hold.unlock();
-    ConvertBlock(block);
+    ConvertWholeBlock(block, pool);
     hold.lock();
     block.converted = true;
     pool.finished.notify_all();
@@ -171,6 +222,8 @@ void ClosePool(BlockPool* pool) {
     if (block == nullptr) continue;
     ReleaseMemory(block->text);
     ReleaseMemory(block->cells.bytes);
+    ReleaseMemory(block->csvText);
+    ReleaseMemory(static_cast<void*>(block->csvSlots));
     block->~LineBlock();
     ReleaseMemory(block);
   }
@@ -189,10 +242,10 @@ using HeldPool = std::unique_ptr<BlockPool, PoolClose>;
 // started; then the lines are converted here. The pool is for a run whose
 // converting of a line only writes cells: messages off, and invalid fields
 // made error cells.
-HeldPool OpenPool(const FileTotals& totals, int workers) {
+HeldPool OpenPool(const SheetOutput& out, const FileTotals& totals, int workers) {
   if (options.verbose || options.stopOnInvalid) return nullptr;
-  const std::size_t stride = static_cast<std::size_t>(totals.recordLength) + 2;
-  const std::size_t bytesPerLine = std::max<std::size_t>(MostLineBytes(plan), 1);
+  const std::size_t stride = LineBytesOf(static_cast<std::size_t>(totals.recordLength)) + 2;
+  const std::size_t bytesPerLine = std::max<std::size_t>(MostLineBytes(plan.fields, plan.fieldCount), 1);
   const std::size_t lines = std::max<std::size_t>(
       1, std::min({static_cast<std::size_t>(kMaxBlockLines), kMaxBlockCells / bytesPerLine, kMaxBlockText / stride}));
   void* memory = AllocateMemory(sizeof(BlockPool));
@@ -201,6 +254,10 @@ HeldPool OpenPool(const FileTotals& totals, int workers) {
   pool->blockCount = workers * kBlocksPerWorker;
   pool->blockLines = static_cast<long>(lines);
   pool->mostLineBytes = bytesPerLine;
+  pool->csv = out.kind == OutputKind::kCsv;
+  pool->columns = out.columns;
+  pool->encoding = out.encoding;
+  const std::size_t csvBytes = pool->csv ? lines * MostCsvLineBytes(plan.fields, plan.fieldCount, out.columns) : 0;
   for (int i = 0; i < pool->blockCount; ++i) {
     void* blockMemory = AllocateMemory(sizeof(LineBlock));
     if (!blockMemory) FailMemory();
@@ -211,6 +268,13 @@ HeldPool OpenPool(const FileTotals& totals, int workers) {
     block->cells.capacity = lines * bytesPerLine;
     block->cells.bytes = static_cast<Octet*>(AllocateMemory(block->cells.capacity));
     if (!block->cells.bytes) FailMemory();
+    if (pool->csv) {
+      block->csvText = static_cast<char*>(AllocateMemory(csvBytes));
+      const auto slots = static_cast<std::size_t>(out.columns);
+      block->csvSlots = static_cast<const Octet**>(AllocateMemory(slots * sizeof(const Octet*)));
+      if (!block->csvText || !block->csvSlots) FailMemory();
+      std::fill_n(block->csvSlots, slots, nullptr);
+    }
   }
   for (int i = 0; i < workers; ++i) {
     if (!StartWorkerThread(pool->workers[i], ConvertBlocks, pool.get())) break;
@@ -220,14 +284,32 @@ HeldPool OpenPool(const FileTotals& totals, int workers) {
   return pool;
 }
 
+// Writes a converted block's cells to the output of the run's kind: the
+// records of the lines before a field that found no memory and those of
+// that line before it, as one line at a time writes them before it meets
+// that field.
+void WriteBlock(SheetOutput& out, const LineBlock& block) {
+  const std::size_t complete = std::min(block.cells.used, block.cells.memoryFaultAt);
+  switch (out.kind) {
+    case OutputKind::kWk1:
+      PutBytes(*out.wk1, block.cells.bytes, complete);
+      out.wk1->unmappedCharacters += block.cells.unmappedCharacters;
+      break;
+    case OutputKind::kXlsx: WriteBlockCells(out, block.cells.bytes, complete, block.firstRow); break;
+    case OutputKind::kCsv: WriteCsvText(out, block.csvText, block.csvUsed); break;
+  }
+}
+
 // Converts the lines through the pool, `firstRow` being the row of the
 // first line of every worksheet; `next` opens each further worksheet.
-void ConvertInBlocks(Wk1Output& out, BlockPool& pool, const FieldSpec* fields,
-                     const FileTotals& totals, std::int16_t firstRow, NextWorksheet next,
+void ConvertInBlocks(SheetOutput& out, BlockPool& pool, const FieldSpec* fields,
+                     const FileTotals& totals, std::int64_t firstRow, NextWorksheet next,
                      const std::string& inputName) {
-  const std::size_t limit = static_cast<std::size_t>(totals.recordLength) + 1;
-  std::int64_t lines = 0;  // lines read and passed
-  std::int16_t row = firstRow;
+  const std::size_t limit = LineBytesOf(static_cast<std::size_t>(totals.recordLength)) + 1;
+  const std::int64_t perWorksheet = LinesPerWorksheet();
+  std::int64_t lines = 0;           // lines read and passed
+  std::int64_t worksheetLines = 0;  // of them, lines of the current worksheet
+  std::int64_t row = firstRow;
   long filled = 0;
   long written = 0;
   bool ended = false;
@@ -243,14 +325,14 @@ void ConvertInBlocks(Wk1Output& out, BlockPool& pool, const FieldSpec* fields,
       block.opensWorksheet = false;
       std::size_t cellRoom = block.cells.capacity;
       while (block.lineCount < pool.blockLines && cellRoom >= pool.mostLineBytes && lines < totals.rowCount) {
-        const bool worksheetStarts = lines > 0 && lines % kMaxRows == 0;
+        const bool worksheetStarts = worksheetLines == perWorksheet;
         if (worksheetStarts && block.lineCount > 0) break;
         long length = ReadLine(block.text + static_cast<std::size_t>(block.lineCount) * block.stride, limit);
         if (length == kEndOfInput) {
           ended = true;
           break;
         }
-        if (length == kReadFailed || length > totals.recordLength) {
+        if (length == kReadFailed || IsTooLong(block.text + static_cast<std::size_t>(block.lineCount) * block.stride, length, totals)) {
           block.fault = length;
           ended = true;
           break;
@@ -258,12 +340,14 @@ void ConvertInBlocks(Wk1Output& out, BlockPool& pool, const FieldSpec* fields,
         if (worksheetStarts) {
           block.opensWorksheet = true;
           row = firstRow;
+          worksheetLines = 0;
         }
         if (block.lineCount == 0) block.firstRow = row;
         block.lengths[block.lineCount++] = length;
         cellRoom -= pool.mostLineBytes;
         ++row;
         ++lines;
+        ++worksheetLines;
       }
       if (lines == totals.rowCount) ended = true;
       if (block.lineCount == 0 && block.fault == 0) break;
@@ -283,7 +367,7 @@ void ConvertInBlocks(Wk1Output& out, BlockPool& pool, const FieldSpec* fields,
         if (pool.nextToConvert < pool.handedOver) {
           LineBlock& next = *pool.blocks[pool.nextToConvert++ % pool.blockCount];
           hold.unlock();
-          ConvertBlock(next);
+          ConvertWholeBlock(next, pool);
           hold.lock();
           next.converted = true;
         } else {
@@ -292,13 +376,22 @@ void ConvertInBlocks(Wk1Output& out, BlockPool& pool, const FieldSpec* fields,
       }
     }
     if (block.opensWorksheet) next(out, fields, totals);
-    // The cells up to a field that found no memory go out, as one line at a
-    // time writes them before it meets that field.
-    PutBytes(out, block.cells.bytes, std::min(block.cells.used, block.cells.memoryFaultAt));
+    WriteBlock(out, block);
     if (block.cells.memoryFaultAt != CellBuffer::kNoFault) FailMemory();
     if (block.fault != 0) FailLine(block.fault, inputName);
     ++written;
   }
+}
+
+// Converts one line on this thread: for WK1 into the worksheet stream, for
+// the other kinds into the line's cell buffer, then written out.
+inline void ConvertOneLine(SheetOutput& out, const char* line, std::size_t length, std::int64_t row) {
+  if (out.kind == OutputKind::kWk1) {
+    ConvertLine(*out.wk1, plan, line, length, static_cast<std::int16_t>(row));
+    return;
+  }
+  ConvertLine(out.lineCells, plan, line, length, static_cast<std::int16_t>(row));
+  WriteLineCells(out, row);
 }
 
 // The input, closed however the pass ends.
@@ -310,10 +403,9 @@ struct InputClose {
 
 // Compiled on its own: inlined into the driver's run, which calls it once,
 // the conversion loop came out about a quarter slower.
-[[gnu::noinline]] void ConvertRows(const std::string& inputName, Wk1Output& out,
-                                   const FieldSpec* fields, const FileTotals& totals,
-                                   std::uint16_t titles, NextWorksheet next) {
-  std::size_t limit = static_cast<std::size_t>(totals.recordLength) + 1;
+[[gnu::noinline]] void ConvertRows(const std::string& inputName, SheetOutput& out, const FieldSpec* fields,
+                                   const FileTotals& totals, std::uint16_t titles, NextWorksheet next) {
+  std::size_t limit = LineBytesOf(static_cast<std::size_t>(totals.recordLength)) + 1;
   std::unique_ptr<char, MemoryRelease> held(static_cast<char*>(AllocateMemory(limit + 1)));
   char* line = held.get();
   if (options.verbose) ShowStatusWord("Running");
@@ -324,27 +416,34 @@ struct InputClose {
   }
 
   PlanFields(plan, fields, totals);
-  const auto firstRow = static_cast<std::int16_t>(titles ? 1 : 0);
+  const std::int64_t firstRow = titles ? 1 : 0;
   const int workers = ConversionWorkers(totals);
-  if (HeldPool pool = workers > 0 ? OpenPool(totals, workers) : nullptr) {
+  if (HeldPool pool = workers > 0 ? OpenPool(out, totals, workers) : nullptr) {
     ConvertInBlocks(out, *pool, fields, totals, firstRow, next, inputName);
   } else {
-    std::int16_t row = firstRow;
+    const std::int64_t perWorksheet = LinesPerWorksheet();
+    std::int64_t worksheetLines = 0;
+    std::int64_t row = firstRow;
     std::int64_t shownLine = 1;
     for (std::int64_t lines = 0; lines < totals.rowCount; ++lines) {
       long length = ReadLine(line, limit);
       if (length == kEndOfInput) break;
-      if (length == kReadFailed || length > totals.recordLength) FailLine(length, inputName);
-      if (lines > 0 && lines % kMaxRows == 0) {
+      if (length == kReadFailed || IsTooLong(line, length, totals)) FailLine(length, inputName);
+      if (worksheetLines == perWorksheet) {
         next(out, fields, totals);
         row = firstRow;
+        worksheetLines = 0;
       }
       if (options.verbose) ShowCurrentRow(shownLine++);
-      ConvertLine(out, plan, line, static_cast<std::size_t>(length), row);
+      ConvertOneLine(out, line, static_cast<std::size_t>(length), row);
       ++row;
-      if (options.verbose && KeyWaiting()) PauseDialog();
+      ++worksheetLines;
+      if (options.verbose && KeyWaiting()) PauseRun("Running");
     }
   }
 
-  if (options.verbose) ShowStatusWord("Done");
+  if (options.verbose) {
+    ReportUnmappedCharacters(out.wk1->unmappedCharacters);
+    ShowStatusWord("Done");
+  }
 }

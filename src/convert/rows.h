@@ -2,21 +2,23 @@
 // The second pass over the input: every line checked against the record
 // width, cut into its fields, and every included field converted into a cell.
 
+#include "convert/sheets.h"
 #include "layout/layout.h"
 #include "run/totals.h"
-#include "wk1/output.h"
 
 #include <cstdint>
 #include <string>
 
-// Finishes the worksheet that holds kMaxRows lines and opens the next one,
-// its prologue written, in the same `out`.
-using NextWorksheet = void (*)(Wk1Output& out, const FieldSpec* fields, const FileTotals& totals);
+// Finishes the worksheet that holds LinesPerWorksheet() lines and begins
+// the next one (its prologue written) in the same `out`: a further file for
+// WK1, a further worksheet of the workbook for XLSX.
+using NextWorksheet = void (*)(SheetOutput& out, const FieldSpec* fields, const FileTotals& totals);
 
-// Converts the first rowCount lines of the input. Each worksheet takes
-// kMaxRows lines; when a line follows a full one, `next` is called and the
-// rows start again under the heading row. Returns only when the lines are
-// converted; a fault or a cancel is reported and ends the run (RunFault),
-// the worker threads joined on the way out.
-void ConvertRows(const std::string& inputName, Wk1Output& out, const FieldSpec* fields,
+// Converts the first rowCount lines of the input into the output of the
+// run's kind. Each worksheet takes LinesPerWorksheet() lines; when a line
+// follows a full one, `next` is called and the rows start again under the
+// heading row. Returns only when the lines are converted; a fault or a
+// cancel is reported and ends the run (RunFault), the worker threads joined
+// on the way out.
+void ConvertRows(const std::string& inputName, SheetOutput& out, const FieldSpec* fields,
                  const FileTotals& totals, std::uint16_t titles, NextWorksheet next);

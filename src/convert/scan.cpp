@@ -7,6 +7,7 @@
 #include "platform/text_file.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
+#include "run/output_kinds.h"
 
 #include <cstdint>
 
@@ -27,7 +28,7 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals) {
     CloseTextFile(scanFile);
     return kExitFileFault;
   }
-  std::size_t limit = static_cast<std::size_t>(totals.recordLength) + 2;
+  std::size_t limit = LineBytesOf(static_cast<std::size_t>(totals.recordLength)) + 2;
   char* line = static_cast<char*>(AllocateMemory(limit + 2));
   if (!line) {
     CloseTextFile(scanFile);
@@ -36,7 +37,8 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals) {
   // Past the row limit nothing is converted or shown, so without /s the
   // count stops once it is known to be over the limit.
   std::int64_t count = totals.rowCount;
-  const std::int64_t enough = options.splitInput ? INT64_MAX : kMaxRows + 1;
+  const std::int64_t kept = LinesPerWorksheet();
+  const std::int64_t enough = options.splitInput || kept == INT64_MAX ? INT64_MAX : kept + 1;
   while (count < enough && ReadTextLine(scanFile, line, limit) > 0) {
     PollBreak();
     ++count;

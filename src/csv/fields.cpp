@@ -1,10 +1,8 @@
 #include "csv/fields.h"
 
-#include "run/code_page.h"
-
 #include <charconv>
 #include <cmath>
-#include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -12,12 +10,13 @@ constexpr std::uint8_t kSpecialType = 0x70;
 constexpr std::uint8_t kTypeBits = 0x70;
 constexpr std::uint8_t kLowBits = 0x0F;
 
-// Appends `value` with at least `digits` digits, zeros in front.
-void AppendPadded(std::string& out, long value, int digits) {
-  char text[24];
-  auto written = std::to_chars(text, text + sizeof text, value);
-  for (auto length = written.ptr - text; length < digits; ++length) out += '0';
-  out.append(text, written.ptr);
+// Writes `value` (0 to 9999) with `digits` digits, zeros in front.
+char* PutPadded(char* at, long value, int digits) {
+  for (int i = digits - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return at + digits;
 }
 
 bool NeedsQuotes(std::string_view bytes) {
@@ -27,44 +26,46 @@ bool NeedsQuotes(std::string_view bytes) {
   return false;
 }
 
+char* PutText(char* at, std::string_view bytes, LabelEncoding encoding) {
+  if (encoding == LabelEncoding::kCodePage850) return PutCodePage850AsUtf8(at, bytes);
+  std::memcpy(at, bytes.data(), bytes.size());
+  return at + bytes.size();
+}
+
 }  // namespace
 
-void AppendCsvLabel(std::string& out, std::string_view bytes) {
-  if (!NeedsQuotes(bytes)) {
-    AppendCodePage850AsUtf8(out, bytes);
-    return;
-  }
-  out += '"';
+char* PutCsvLabel(char* at, std::string_view bytes, LabelEncoding encoding) {
+  if (!NeedsQuotes(bytes)) return PutText(at, bytes, encoding);
+  *at++ = '"';
   std::size_t start = 0;
   for (std::size_t quote = bytes.find('"'); quote != std::string_view::npos; quote = bytes.find('"', start)) {
-    AppendCodePage850AsUtf8(out, bytes.substr(start, quote + 1 - start));
-    out += '"';
+    at = PutText(at, bytes.substr(start, quote + 1 - start), encoding);
+    *at++ = '"';
     start = quote + 1;
   }
-  AppendCodePage850AsUtf8(out, bytes.substr(start));
-  out += '"';
+  at = PutText(at, bytes.substr(start), encoding);
+  *at++ = '"';
+  return at;
 }
 
-void AppendCsvValue(std::string& out, std::uint8_t format, double value) {
+char* PutCsvValue(char* at, std::uint8_t format, double value) {
   if ((format & kTypeBits) == kSpecialType && std::isfinite(value)) {
     const std::uint8_t code = format & kLowBits;
-    if (code >= 2 && code <= 4) return AppendCsvDate(out, value);
-    if (code == 7 || code == 8) return AppendCsvTime(out, value);
+    if (code >= 2 && code <= 4) return PutCsvDate(at, value);
+    if (code == 7 || code == 8) return PutCsvTime(at, value);
   }
-  AppendCsvNumber(out, value);
+  return PutCsvNumber(at, value);
 }
 
-void AppendCsvNumber(std::string& out, double value) {
+char* PutCsvNumber(char* at, double value) {
   if (std::isnan(value)) {
-    out += "nan";
-    return;
+    for (char c : std::string_view("nan")) *at++ = c;
+    return at;
   }
-  char text[32];
-  auto written = std::to_chars(text, text + sizeof text, value);
-  out.append(text, written.ptr);
+  return std::to_chars(at, at + kMostCsvValueBytes, value).ptr;
 }
 
-void AppendCsvDate(std::string& out, double serial) {
+char* PutCsvDate(char* at, double serial) {
   const auto day = static_cast<long>(std::floor(serial));
   long year = 1900;
   long month = 2;
@@ -82,20 +83,23 @@ void AppendCsvDate(std::string& out, double serial) {
     month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
     year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
   }
-  AppendPadded(out, year, 4);
-  out += '-';
-  AppendPadded(out, month, 2);
-  out += '-';
-  AppendPadded(out, dayOfMonth, 2);
+  // A day before the year 1 or after 9999 (no date field gives one) is
+  // written as the number it is.
+  if (year < 1 || year > 9999) return PutCsvNumber(at, serial);
+  at = PutPadded(at, year, 4);
+  *at++ = '-';
+  at = PutPadded(at, month, 2);
+  *at++ = '-';
+  return PutPadded(at, dayOfMonth, 2);
 }
 
-void AppendCsvTime(std::string& out, double fraction) {
+char* PutCsvTime(char* at, double fraction) {
   long seconds = std::lround(fraction * 86400);
   if (seconds < 0) seconds = 0;
   if (seconds > 86399) seconds = 86399;
-  AppendPadded(out, seconds / 3600, 2);
-  out += ':';
-  AppendPadded(out, seconds / 60 % 60, 2);
-  out += ':';
-  AppendPadded(out, seconds % 60, 2);
+  at = PutPadded(at, seconds / 3600, 2);
+  *at++ = ':';
+  at = PutPadded(at, seconds / 60 % 60, 2);
+  *at++ = ':';
+  return PutPadded(at, seconds % 60, 2);
 }

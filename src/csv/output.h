@@ -1,50 +1,31 @@
 #pragma once
-// Comma-separated text (.csv), one line a row, a field for every worksheet
-// column from the first to the last one used, empty where no cell is. The
-// cells of a row may come in any column order; the row goes out when it
-// ends. The file is written beside its name and put in place only when
-// complete, as a worksheet is.
+// The comma-separated file (.csv) of a run: its text goes out through a
+// buffer, and the file is written beside its name and put in place only
+// when complete, as a worksheet is, so that a run that does not complete
+// leaves an earlier file of that name as it was.
 
 #include "platform/files.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
 struct CsvOutput {
   StagedFile file;
   bool open = false;
-  bool failed = false;  // a transfer to the file failed
-  int firstColumn = 0;
-  int lastColumn = 0;
-  std::string row;                       // the text of the cells of the row, in the order they came
-  std::vector<std::size_t> start;        // where each column's text begins in `row`, by column - firstColumn
-  std::vector<std::size_t> size;         // and its length
-  std::vector<std::int64_t> rowOfCell;   // the row whose cell each column holds now
-  std::int64_t rowNumber = 0;            // the row being gathered, from 0
-  std::string line;                      // the row's line, kept for its capacity
+  bool failed = false;                   // a transfer to the file failed
   std::size_t used = 0;                  // bytes waiting in the buffer
   std::size_t capacity = sizeof buffer;  // bytes gathered before a transfer, 1 to sizeof buffer
+                                         // (tests lower it to make every byte a transfer)
   char buffer[1 << 16];
 };
 
-// Opens `name` for writing beside it (OpenStagedFile) for rows of the
-// columns from `firstColumn` to `lastColumn`. False when it cannot be
-// opened.
-bool OpenCsvOutput(CsvOutput& out, const std::string& name, int firstColumn, int lastColumn);
+// Opens `name` for writing beside it (OpenStagedFile) and adds it to what a
+// termination signal removes. False when it cannot be opened.
+bool OpenCsvOutput(CsvOutput& out, const std::string& name);
 
-// A label cell of the current row (AppendCsvLabel).
-void WriteCsvLabel(CsvOutput& out, int column, std::string_view bytes);
-
-// A number, date or time cell of the current row (AppendCsvValue).
-void WriteCsvValue(CsvOutput& out, int column, std::uint8_t format, double value);
-
-// Ends the current row: its fields go out, separated by commas, with a line
-// feed; the next cells belong to the next row. False once a transfer to the
-// file has failed.
-bool EndCsvRow(CsvOutput& out);
+// Writes the text, sending the buffer each time it fills. False once a
+// transfer to the file has failed.
+bool PutCsvText(CsvOutput& out, const char* text, std::size_t size);
 
 // Writes out what is buffered, closes the file and puts it in place. False
 // when any of that fails; DiscardCsvOutput then removes what was written.

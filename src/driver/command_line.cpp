@@ -5,6 +5,7 @@
 #include "run/exit_codes.h"
 #include "run/leading_integer.h"
 #include "run/options.h"
+#include "run/output_kinds.h"
 #include "run/report.h"
 #include "run/run_fault.h"
 
@@ -32,8 +33,8 @@ void ShowHelp(const std::string&) {
 
 void SetOutputName(const std::string& argument) {
   if (argument.size() < 3) Refuse("Incomplete command line parameter", argument, false);
+  // The extension is the kind's, known once every switch is read.
   options.outputName = argument.substr(2);
-  ForceWk1Extension(options.outputName);
 }
 
 // /x, /x+ and /x- set and clear a flag; anything else after the letter is refused.
@@ -50,6 +51,13 @@ void SetVerbose(const std::string& argument) { SetFlag(argument, options.verbose
 void SetTitles(const std::string& argument) { SetFlag(argument, options.titles); }
 void SetListLayout(const std::string&) { options.listLayout = 1; }
 void SetSplitInput(const std::string&) { options.splitInput = 1; }
+void SetUtf8Input(const std::string&) { options.utf8Input = 1; }
+
+void SetOutputKind(const std::string& argument) {
+  const OutputKindInfo* kind = OutputKindOfLetter(argument.c_str()[2]);
+  if (!kind) Refuse("Error: Invalid command line switch", argument, false);
+  options.outputKind = kind->kind;
+}
 
 void SetStopOnInvalid(const std::string& argument) {
   switch (argument.c_str()[2]) {
@@ -148,6 +156,8 @@ constexpr SwitchRow kSwitches[] = {
     {"Dd", SetDefaultDate},
     {"Ff", SetFormat},
     {"Ss", SetSplitInput},
+    {"Oo", SetOutputKind},
+    {"Uu", SetUtf8Input},
 };
 
 void ApplySwitch(const std::string& argument) {
@@ -180,6 +190,7 @@ constexpr const char* kUsageLines[] = {
     "/dd#, # one of {1..28}, sets default day value for MY dates (default 1).",
     "/dy#, # one of {0..199}, sets default year value for DM dates (default current year).",
     "/l, writes the layout file with start and end columns to TMP#.$$$ for checking.",
+    "/ox, x one of {w,x,c}, writes a WK1, XLSX or CSV file (default w).",
     "/? Displays this help screen.",
     "",
     "Sets DOS ErrorLevel on exit as follows:",
@@ -237,6 +248,7 @@ void ParseCommandLine(int argc, const char* const* argv) {
       Refuse("Invalid command line parameter", argument, true);
     }
   }
+  if (!options.outputName.empty()) ForceOutputExtension(options.outputName);
 }
 
 void ShowUsage() {
@@ -247,8 +259,8 @@ void ShowUsage() {
   }
 }
 
-void ForceWk1Extension(std::string& name) {
+void ForceOutputExtension(std::string& name) {
   PathParts parts = SplitPath(name);
-  parts.extension = ".WK1";
+  parts.extension = RunKind().extension;
   name = MergePath(parts);
 }

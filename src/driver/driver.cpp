@@ -4,6 +4,7 @@
 #include "console/screen.h"
 #include "convert/rows.h"
 #include "convert/scan.h"
+#include "convert/sheets.h"
 #include "driver/command_line.h"
 #include "layout/layout.h"
 #include "layout/listing.h"
@@ -15,6 +16,7 @@
 #include "platform/terminal.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
+#include "run/output_kinds.h"
 #include "run/report.h"
 #include "run/run_fault.h"
 #include "run/totals.h"
@@ -33,9 +35,19 @@ constexpr const char* kCoincide = "Source and target file names coincide";
 constexpr const char* kUseW = "\nUse \\w command line parameter to specify unique output file.";
 
 // The worksheets of the run: the part being written, counting from 1, and how
-// many the input fills (more than one only with /s).
+// many files the input fills (more than one only with /s, and only for WK1:
+// a workbook takes every worksheet of the run).
 std::int64_t currentPart = 0;
 std::int64_t partCount = 1;
+
+bool WritesWk1() {
+  return options.outputKind == OutputKind::kWk1;
+}
+
+// "Cannot open WK1 File", in the kind's name.
+std::string CannotOpenMessage() {
+  return std::string("Cannot open ") + RunKind().name + " File";
+}
 
 [[noreturn]] void RefuseNames(const std::string& message, const std::string& detail) {
   ReportError(message, detail);
@@ -44,7 +56,7 @@ std::int64_t partCount = 1;
 }
 
 // True when the last component of the name has something before its
-// extension: "outdir/.WK1" names no file but a hidden one.
+// extension: "outdir/.WK1" (or ".xlsx") names no file but a hidden one.
 bool NamesAFile(const std::string& name) {
   return !SplitPath(name).name.empty();
 }
@@ -65,7 +77,7 @@ void SettleFileNames() {
   if (options.layoutName.empty()) RefuseNames("Layout file not specified", "");
   if (NamesAnInput(options.outputName)) RefuseNames(kCoincide, kUseW);
   if (!NamesAFile(options.outputName)) {
-    ReportError("Cannot open WK1 File", options.outputName);
+    ReportError(CannotOpenMessage(), options.outputName);
     EndRun(kExitFileFault);
   }
 }
@@ -89,10 +101,10 @@ void ScanAndLimitRows(FileTotals& totals) {
     ReportError("Error reading input file", options.inputName);
     EndRun(kExitFileFault);
   }
-  if (totals.rowCount > kMaxRows && !options.splitInput) {
-    totals.rowCount = kMaxRows;
-    ReportError("File has more rows than 1-2-3 maximum of 8192",
-                "\nOutput file will contain the first 8192 rows");
+  const std::int64_t kept = LinesPerWorksheet();
+  if (totals.rowCount > kept && !(options.splitInput && RunKind().splits)) {
+    totals.rowCount = kept;
+    ReportError(RunKind().rowsMessage, KeptRowsDetail(kept));
   }
 }
 
@@ -100,6 +112,7 @@ void ScanAndLimitRows(FileTotals& totals) {
 // counted. None may name the input or the layout file, and each that exists
 // already is asked about; all before any worksheet is opened.
 void SettlePartNames() {
+  if (!WritesWk1()) return;
   for (std::int64_t part = 2; part <= partCount; ++part) {
     if (NamesAnInput(PartName(options.outputName, part))) RefuseNames(kCoincide, kUseW);
   }
@@ -116,23 +129,33 @@ void PaintScreen(const FileTotals& totals) {
 }
 
 // Opens the next worksheet and writes its prologue, the range and index for
-// the lines it is to hold.
+// the lines it is to hold: a WK1 file of its own, or a further worksheet
+// of the workbook, whose file is opened with the first.
 void OpenPart(const FieldSpec* fields, const FileTotals& totals) {
   ++currentPart;
-  std::string name = PartName(options.outputName, currentPart);
-  if (!OpenOutput(worksheet, name)) {
-    // Past the first worksheet the panels are up, and the failure shows there.
-    if (options.verbose && MessageWindowOpen()) {
-      ShowStatusWord("Error - File I/O");
-      WriteMessage("\nCannot open WK1 File ");
-      WriteMessage(name);
-    } else {
-      ReportError("Cannot open WK1 File", name);
+  if (WritesWk1() || currentPart == 1) {
+    std::string name = PartName(options.outputName, currentPart);
+    if (!OpenSheetOutput(sheets, worksheet, name, fields, totals)) {
+      // Past the first worksheet the panels are up, and the failure shows there.
+      if (options.verbose && MessageWindowOpen()) {
+        ShowStatusWord("Error - File I/O");
+        WriteMessage("\n" + CannotOpenMessage() + " ");
+        WriteMessage(name);
+      } else {
+        ReportError(CannotOpenMessage(), name);
+      }
+      EndRun(kExitFileFault);
     }
-    EndRun(kExitFileFault);
   }
   if (currentPart == 1 && options.listLayout) WriteLayoutListing(fields, totals);
   if (currentPart == 1 && options.verbose) PaintScreen(totals);
+  if (!WritesWk1()) {
+    if (currentPart == 1) {
+      PrepareLineCells(sheets, fields, totals);
+    }
+    BeginSheet(sheets, fields, totals, currentPart);
+    return;
+  }
   std::int64_t lines = std::min<std::int64_t>(totals.rowCount - (currentPart - 1) * kMaxRows, kMaxRows);
   auto rows = static_cast<std::int16_t>(lines + (options.titles ? 1 : 0));
   WriteBof(worksheet);
@@ -143,11 +166,14 @@ void OpenPart(const FieldSpec* fields, const FileTotals& totals) {
   if (options.titles) WriteTitleRow(worksheet, fields, totals);
 }
 
-// The conversion's turn to a new worksheet: the full one gets its EOF and
-// waits, written out, to be put in place with the others at the end.
-void NextPart(Wk1Output& out, const FieldSpec* fields, const FileTotals& totals) {
-  WriteEof(out);
-  FinishOutput(out);
+// The conversion's turn to a new worksheet: a full WK1 worksheet gets its
+// EOF and waits, written out, to be put in place with the others at the
+// end; a workbook goes on with its next worksheet.
+void NextPart(SheetOutput& out, const FieldSpec* fields, const FileTotals& totals) {
+  if (out.kind == OutputKind::kWk1) {
+    WriteEof(*out.wk1);
+    FinishOutput(*out.wk1);
+  }
   OpenPart(fields, totals);
 }
 
@@ -155,7 +181,8 @@ void NextPart(Wk1Output& out, const FieldSpec* fields, const FileTotals& totals)
 // place: from then on nothing may run out of memory.
 std::string SuccessText() {
   std::string text;
-  for (std::int64_t part = 1; part <= currentPart; ++part) {
+  const std::int64_t files = WritesWk1() ? currentPart : 1;
+  for (std::int64_t part = 1; part <= files; ++part) {
     text += "\n" + PartName(options.outputName, part) + " successfully created.";
   }
   return text;
@@ -194,16 +221,22 @@ void Convert(int argc, const char* const* argv) {
 
   FileTotals totals;
   HeldLayout fields(ReadLayout(options.layoutName, totals));
-  if (totals.includedCount > kMaxColumns) {
-    ReportError("Number of included columns exceeds 1-2-3 maximum of 256");
+  if (totals.includedCount > RunKind().mostColumns) {
+    ReportError(RunKind().columnsMessage);
     EndRun(kExitLayoutFault);
   }
   ScanAndLimitRows(totals);
-  partCount = WorksheetCount(totals.rowCount);
+  partCount = WritesWk1() ? WorksheetCount(totals.rowCount) : 1;
   SettlePartNames();
 
   OpenPart(fields.get(), totals);
-  ConvertRows(options.inputName, worksheet, fields.get(), totals, options.titles, NextPart);
+  ConvertRows(options.inputName, sheets, fields.get(), totals, options.titles, NextPart);
+  if (!WritesWk1()) {
+    const std::string success = options.verbose ? SuccessText() : std::string();
+    CloseSheetOutput(sheets);
+    if (options.verbose) WriteMessage(success);
+    return;
+  }
   WriteEof(worksheet);
   FinishOutput(worksheet);
   const std::string success = options.verbose ? SuccessText() : std::string();
@@ -239,6 +272,9 @@ int RunConversion(int argc, const char* const* argv) {
     ReportMemoryFault();
     errorlevel = kExitNoMemory;
   }
+  // A complete run has put its files in place; this gives back what the
+  // output held.
+  AbortSheetOutput(sheets);
   if (errorlevel != kExitSuccess) AbortOutput(worksheet);
   LeaveTerminal();
   return errorlevel;
@@ -247,9 +283,11 @@ int RunConversion(int argc, const char* const* argv) {
 bool DefaultOutputName(const std::string& inputName, std::string& outputName) {
   PathParts parts = SplitPath(inputName);
   std::string extension = parts.extension;
+  std::string kindExtension = RunKind().extension;
   for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (extension == ".WK1") return true;
-  parts.extension = ".WK1";
+  for (char& c : kindExtension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (extension == kindExtension) return true;
+  parts.extension = RunKind().extension;
   outputName = MergePath(parts);
   return false;
 }

@@ -17,9 +17,10 @@
 // from within (with that signal).
 int RunConversion(int argc, const char* const* argv);
 
-// Derives the worksheet name from the input name: its extension replaced by,
-// or extended with, .WK1. Returns true, leaving outputName alone, when the
-// input's own extension is already .WK1 in any case.
+// Derives the output's name from the input name: its extension replaced by,
+// or extended with, that of the run's kind (.WK1, .xlsx, .csv). Returns
+// true, leaving outputName alone, when the input's own extension is already
+// that one, in any case.
 bool DefaultOutputName(const std::string& inputName, std::string& outputName);
 
 // The name of worksheet `part` (from 1) of a run that writes several: the

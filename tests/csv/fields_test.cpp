@@ -14,8 +14,29 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace {
+
+// Each field written at the end of a text, as the tests compare it: room
+// for the most bytes it may take, cut to what it took.
+void AppendCsvLabel(std::string& out, std::string_view bytes, LabelEncoding encoding = LabelEncoding::kCodePage850) {
+  const std::size_t start = out.size();
+  out.resize(start + MostCsvLabelBytes(bytes.size(), encoding));
+  out.resize(static_cast<std::size_t>(PutCsvLabel(out.data() + start, bytes, encoding) - out.data()));
+}
+
+template <typename Put, typename... Arguments>
+void AppendValue(std::string& out, Put put, Arguments... arguments) {
+  const std::size_t start = out.size();
+  out.resize(start + kMostCsvValueBytes);
+  out.resize(static_cast<std::size_t>(put(out.data() + start, arguments...) - out.data()));
+}
+
+void AppendCsvNumber(std::string& out, double value) { AppendValue(out, PutCsvNumber, value); }
+void AppendCsvDate(std::string& out, double serial) { AppendValue(out, PutCsvDate, serial); }
+void AppendCsvTime(std::string& out, double fraction) { AppendValue(out, PutCsvTime, fraction); }
+void AppendCsvValue(std::string& out, std::uint8_t format, double value) { AppendValue(out, PutCsvValue, format, value); }
 
 struct TextCase {
   std::string bytes;
@@ -43,8 +64,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, CsvLabels, ::testing::Values(
     TextCase{"tab\there", "tab\there"},
     TextCase{"caf\x82", "caf\xC3\xA9"},
     TextCase{"\x82,\"", "\"\xC3\xA9,\"\"\""},
-    TextCase{std::string("zero\0byte", 9), std::string("zero\0byte", 9)}));
+    TextCase{std::string("zero\0byte", 9), std::string("zero\0byte", 9)},
+    // The most a byte can take: three bytes of UTF-8 (a box-drawing
+    // character), and a quote doubled.
+    TextCase{"\xC4\xC4\"", "\"\xE2\x94\x80\xE2\x94\x80\"\"\""}));
 // clang-format on
+
+TEST(CsvLabels, InUtf8KeepTheirBytes) {
+  std::string out;
+  AppendCsvLabel(out, "caf\xC3\xA9, \"\xEF\xBF\xBE\"", LabelEncoding::kUtf8);
+  EXPECT_EQ(out, "\"caf\xC3\xA9, \"\"\xEF\xBF\xBE\"\"\"");
+}
 
 struct NumberCase {
   double value;

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -70,14 +71,24 @@ class MemoryFailureDeathTest : public ::testing::Test {
   }
 
   // Runs the whole conversion with allocation number `n` failing (0: none),
-  // standard output going to the capture file; ends the process.
-  [[noreturn]] void RunFailingAt(long n, bool quiet) {
+  // standard output going to the capture file; ends the process. `kind`
+  // chooses the kind of output (/ox, /oc) when given.
+  [[noreturn]] void RunFailingAt(long n, bool quiet, const char* kind = nullptr) {
     EnterChild();
     std::vector<const char*> argv = {"kolverta", "in.txt", "lay.txt"};
     if (quiet) argv.push_back("/v-");
+    if (kind) argv.push_back(kind);
     argv.push_back(nullptr);
     FailAllocationNumber(n);
     std::exit(RunConversion(static_cast<int>(argv.size()) - 1, argv.data()));
+  }
+
+  // The same with the standard library's allocation number `n` failing.
+  [[noreturn]] void RunWithLibraryFailingAt(long n, const char* kind) {
+    EnterChild();
+    const char* argv[] = {"kolverta", "in.txt", "lay.txt", kind, nullptr};
+    FailLibraryAllocationNumber(n);
+    std::exit(RunConversion(4, argv));
   }
 
   // The same with the standard library's allocation number `n` failing, on
@@ -205,6 +216,52 @@ TEST_F(MemoryFailureDeathTest, EveryAllocationOfARunInBlocksEndsItWith253) {
   }
   // One copy for each number field, and the blocks of the pass.
   EXPECT_GT(n, 80);
+}
+
+// The kinds that take the cells from their records, with an earlier file of
+// the output's name: every allocation of the program's own, and every one
+// of the standard library's, fails in turn, with messages on and off; each
+// run ends with 253 and a message of memory, and leaves the earlier file
+// and the folder as they were, until a number lies beyond the run's last
+// allocation and it completes. (The library that writes workbooks takes
+// its memory from the C library, which these seams do not reach.)
+TEST_F(MemoryFailureDeathTest, EveryAllocationOfAWorkbookOrCommaSeparatedRunEndsItWith253) {
+  for (const char* kind : {"/ox", "/oc"}) {
+    const std::string name = std::string("in") + (kind == std::string("/ox") ? ".xlsx" : ".csv");
+    for (int way = 0; way < 3; ++way) {
+      const bool library = way == 2;
+      const bool quiet = way == 1;
+      WriteFile(folder / name, "earlier");
+      long n = 1;
+      for (;; ++n) {
+        SCOPED_TRACE(std::string(kind) + (library ? " library" : quiet ? " quiet"
+                                                                       : "") +
+                     " allocation " + std::to_string(n));
+        ASSERT_LT(n, 2000) << "the run never completed";
+        EXPECT_EXIT(
+            {
+              if (library) RunWithLibraryFailingAt(n, kind);
+              RunFailingAt(n, quiet, kind);
+            },
+            [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 253 || WEXITSTATUS(status) == 0); },
+            "");
+        if (ReadFile(folder / name) != "earlier") break;
+        const std::string question = name + " already exists.  Overwrite? (Y/N) y\n";
+        const std::string shown = Captured();
+        if (quiet) {
+          EXPECT_EQ(shown, question);
+        } else {
+          EXPECT_NE(shown.find("\nMemory allocation "), std::string::npos) << shown;
+          EXPECT_EQ(shown.find("successfully created"), std::string::npos) << shown;
+        }
+        std::vector<std::string> expected = {name, "in.txt", "lay.txt"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ListFolder(folder.path()), expected);
+      }
+      EXPECT_GT(n, 5);
+      std::remove((folder / name).c_str());
+    }
+  }
 }
 
 // Once the panels are up the shortage is reported in the message window; the

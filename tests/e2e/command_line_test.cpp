@@ -32,6 +32,7 @@ const std::string kUsage =
     "/dd#, # one of {1..28}, sets default day value for MY dates (default 1).\n"
     "/dy#, # one of {0..199}, sets default year value for DM dates (default current year).\n"
     "/l, writes the layout file with start and end columns to TMP#.$$$ for checking.\n"
+    "/ox, x one of {w,x,c}, writes a WK1, XLSX or CSV file (default w).\n"
     "/? Displays this help screen.\n"
     "\n"
     "Sets DOS ErrorLevel on exit as follows:\n"
@@ -120,7 +121,18 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"WorksheetIsAnExtension", {"IN", "LAY", "/w.WK1"}, Report("Cannot open WK1 File", ".WK1"), 254},
         CommandLineCase{"WorksheetIsHidden", {"IN", "LAY", "/w.hidden"}, Report("Cannot open WK1 File", ".WK1"), 254},
         CommandLineCase{"WorksheetIsADrive", {"IN", "LAY", "/wC:"}, Report("Cannot open WK1 File", "C:.WK1"), 254},
-        CommandLineCase{"DerivedWorksheetIsHidden", {"dir/.in", "LAY"}, Report("Cannot open WK1 File", "dir/.WK1"), 254}),
+        CommandLineCase{"DerivedWorksheetIsHidden", {"dir/.in", "LAY"}, Report("Cannot open WK1 File", "dir/.WK1"), 254},
+        // The kind of output: /ow, /ox, /oc; what follows the letter is not
+        // looked at, the leftmost /o counts, and the name takes its kind's
+        // extension wherever .WK1 is taken.
+        CommandLineCase{"OutputKindLone", {"IN", "LAY", "/o"}, Report("Error: Invalid command line switch", "/o"), 255},
+        CommandLineCase{"OutputKindUnknown", {"IN", "LAY", "/oz"}, Report("Error: Invalid command line switch", "/oz"), 255},
+        CommandLineCase{"OutputKindUnknownInCapitals", {"IN", "LAY", "-OW1", "/OQ"}, Report("Error: Invalid command line switch", "/OQ"), 255},
+        CommandLineCase{"InputIsAWorkbook", {"DATA.XLSX", "LAY", "/ox"}, kCoincide + kUsage, 255},
+        CommandLineCase{"InputIsCommaSeparated", {"data.Csv", "LAY", "/oc"}, kCoincide + kUsage, 255},
+        CommandLineCase{"WorkbookIsAFolder", {"IN", "LAY", "/woutdir/", "/oxlsx"}, Report("Cannot open XLSX File", "outdir/.xlsx"), 254},
+        CommandLineCase{"CommaSeparatedIsHidden", {"IN", "LAY", "/OC", "/w.hidden"}, Report("Cannot open CSV File", ".csv"), 254},
+        CommandLineCase{"LeftmostKindCounts", {"dir/.in", "LAY", "/oc", "/ox"}, Report("Cannot open CSV File", "dir/.csv"), 254}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
 
 // Switches that are accepted get as far as the layout, which is missing here:
@@ -151,6 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"Ignored", {"/list", "/v+junk"}},
         AcceptedCase{"Split", {"/s", "/S", "-s", "/split"}},
         AcceptedCase{"OutputName", {"/wOUT", "/wOTHER.xls"}},
+        AcceptedCase{"OutputKinds", {"/ow", "/OX", "/oxlsx", "-oc", "/oCSV"}},
+        AcceptedCase{"Utf8Input", {"/u", "/U", "/utf8"}},
         AcceptedCase{"EndOfSwitches", {"--"}}),
     [](const ::testing::TestParamInfo<AcceptedCase>& info) { return info.param.name; });
 

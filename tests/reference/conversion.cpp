@@ -89,18 +89,27 @@ void PutPlainError(Cells& out, std::int16_t row, std::int16_t column, std::uint8
 // A field that is not valid: in the stream, the message and the end of the
 // run or an error cell; in a cell buffer (messages off, error cells for
 // invalid data), the error cell.
-void RejectField(Wk1Output& out, const char* message, std::uint8_t format, std::int16_t row,
-                 std::int16_t column) {
+// Reports a field that is not valid, and ends the run when invalid data
+// stops it.
+void ReportPlainFault(const char* message, std::int16_t column) {
   if (options.verbose) {
     ShowStatusWord("Error - Data");
     WriteMessage(message);
     WriteMessageNumber(static_cast<std::int16_t>(column + 1));
   }
   if (options.stopOnInvalid) EndRun(kExitInvalidData);
+}
+
+void RejectField(Wk1Output& out, const char* message, std::uint8_t format, std::int16_t row,
+                 std::int16_t column) {
+  ReportPlainFault(message, column);
   PutPlainError(out, row, column, format);
 }
 
-void RejectField(CellBuffer& cells, const char*, std::uint8_t format, std::int16_t row, std::int16_t column) {
+// A line's buffer on the run's thread reports as the stream does; a block's
+// reports nothing.
+void RejectField(CellBuffer& cells, const char* message, std::uint8_t format, std::int16_t row, std::int16_t column) {
+  if (cells.reportsFaults) ReportPlainFault(message, column);
   PutPlainError(cells, row, column, format);
 }
 
@@ -121,7 +130,7 @@ std::uint8_t NumberFormatByte(std::int16_t decimals) {
   return static_cast<std::uint8_t>(0x80 | options.numberFormat | (decimals & 0x0F));
 }
 
-void FailNumberMemory(Wk1Output&) {
+[[noreturn]] void EndPlainForMemory() {
   if (options.verbose) {
     ShowStatusWord("Error - Memory");
     WriteMessage("\nMemory allocation error");
@@ -129,7 +138,12 @@ void FailNumberMemory(Wk1Output&) {
   EndRun(kExitNoMemory);
 }
 
+void FailNumberMemory(Wk1Output&) {
+  EndPlainForMemory();
+}
+
 void FailNumberMemory(CellBuffer& cells) {
+  if (cells.reportsFaults) EndPlainForMemory();
   if (cells.memoryFaultAt == CellBuffer::kNoFault) cells.memoryFaultAt = cells.used;
 }
 
@@ -384,13 +398,26 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
   plan.fieldCount = totals.fieldCount;
 }
 
-std::size_t MostLineBytes(const FieldPlan& plan) {
+std::size_t MostLineBytes(const FieldSpec* fields, int fieldCount) {
   std::size_t bytes = 0;
-  for (int i = 0; i < plan.fieldCount; ++i) {
-    const FieldSpec& field = plan.fields[i];
+  for (int i = 0; i < fieldCount; ++i) {
+    const FieldSpec& field = fields[i];
     if (!field.include) continue;
     const bool label = field.descriptor[0] == 'L' || field.descriptor[0] == 'l';
     bytes += label ? 11 + static_cast<std::size_t>(field.length) : 21;
+  }
+  return bytes;
+}
+
+// A label becomes at most three bytes of UTF-8 a byte and two quotes, any
+// other field at most 24 characters; a comma or the line end a column.
+std::size_t MostCsvLineBytes(const FieldSpec* fields, int fieldCount, int columns) {
+  std::size_t bytes = static_cast<std::size_t>(columns);
+  for (int i = 0; i < fieldCount; ++i) {
+    const FieldSpec& field = fields[i];
+    if (!field.include) continue;
+    const bool label = field.descriptor[0] == 'L' || field.descriptor[0] == 'l';
+    bytes += label ? 2 + 3 * static_cast<std::size_t>(field.length) : 24;
   }
   return bytes;
 }
