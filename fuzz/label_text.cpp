@@ -5,10 +5,12 @@
 // label's own characters as code page 850, all of them unless the escapes
 // had to be cut. In comma-separated text: the field read back as
 // RFC 4180 reads it is the label's UTF-8, quoted exactly when it must be.
+// A label that is well-formed UTF-8 holds the same in both read as UTF-8.
 
 #include "csv/fields.h"
 #include "fuzz/harness.h"
 #include "run/code_page.h"
+#include "run/utf8.h"
 #include "xlsx/cell_text.h"
 
 #include <cstddef>
@@ -50,10 +52,12 @@ bool ReadBack(const std::string& text, std::u32string& characters) {
     }
     const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2
                                              : lead >= 0xE0 && lead < 0xF0   ? 3
+                                             : lead >= 0xF0 && lead < 0xF5   ? 4
                                                                              : 0;
     if (length == 0 || i + length > text.size()) return false;
     char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F
-                                                  : lead & 0x0F;
+                                  : length == 3   ? lead & 0x0F
+                                                  : lead & 0x07;
     for (std::size_t k = 1; k < length; ++k) {
       const auto next = static_cast<unsigned char>(text[i + k]);
       if ((next & 0xC0) != 0x80) return false;
@@ -114,5 +118,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(ReadField(csv, field));
   FUZZ_CHECK(field == utf8);
   FUZZ_CHECK((csv != utf8) == (bytes.find_first_of(",\"\r\n") != std::string::npos));
+
+  // Read as UTF-8 (/u), where the bytes are that: the same characters, none
+  // that XML cannot hold left as it is.
+  if (IsValidUtf8(bytes)) {
+    std::u32string own;
+    const char* end = bytes.data() + bytes.size();
+    for (const char* at = bytes.data(); at < end;) {
+      const Utf8Character character = ReadUtf8Character(at, end);
+      own += character.code;
+      at += character.size;
+    }
+    MakeWorkbookText(bytes, text, LabelEncoding::kUtf8);
+    FUZZ_CHECK(text.find('\0') == std::string::npos);
+    FUZZ_CHECK(text.find("\xEF\xBF\xBE") == std::string::npos && text.find("\xEF\xBF\xBF") == std::string::npos);
+    characters.clear();
+    FUZZ_CHECK(ReadBack(Stored(text), characters));
+    if (bytes.size() < kLongestCellText / 8) FUZZ_CHECK(characters == own);
+    csv.assign(MostCsvLabelBytes(bytes.size(), LabelEncoding::kUtf8), '\0');
+    csv.resize(static_cast<std::size_t>(PutCsvLabel(csv.data(), bytes, LabelEncoding::kUtf8) - csv.data()));
+    field.clear();
+    FUZZ_CHECK(ReadField(csv, field));
+    FUZZ_CHECK(field == bytes);
+  }
   return 0;
 }
