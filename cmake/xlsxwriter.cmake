@@ -1,6 +1,7 @@
 # libxlsxwriter (Debian: libxlsxwriter-dev), found through pkg-config: its
-# headers, and its soname (XLSXWRITER_SONAME, with XLSXWRITER_SOVERSION),
-# which the program loads it by when it first writes a workbook.
+# headers, its soname (XLSXWRITER_SONAME, with XLSXWRITER_SOVERSION), which
+# the program loads it by when it first writes a workbook, and its version
+# (XLSXWRITER_LIBRARY_VERSION).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XLSXWRITER REQUIRED xlsxwriter)
 find_library(XLSXWRITER_FILE NAMES ${XLSXWRITER_LIBRARIES} HINTS ${XLSXWRITER_LIBRARY_DIRS} REQUIRED)
@@ -11,6 +12,10 @@ if(NOT XLSXWRITER_SONAME)
   message(FATAL_ERROR "no soname found in ${XLSXWRITER_FILE} (objdump: ${CMAKE_OBJDUMP})")
 endif()
 string(REGEX MATCH "[0-9]+$" XLSXWRITER_SOVERSION "${XLSXWRITER_SONAME}")
+# The library's own version (pkg-config gives its soversion).
+find_file(XLSXWRITER_HEADER xlsxwriter.h HINTS ${XLSXWRITER_INCLUDE_DIRS} REQUIRED)
+file(STRINGS ${XLSXWRITER_HEADER} XLSXWRITER_VERSION_LINE REGEX "^#define LXW_VERSION ")
+string(REGEX MATCH "[0-9][0-9.]*" XLSXWRITER_LIBRARY_VERSION "${XLSXWRITER_VERSION_LINE}")
 
 # What a target that compiles src/xlsx/workbook.cpp needs.
 function(use_xlsxwriter target)
