@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,7 +61,7 @@ class ReadFailureDeathTest : public ::testing::Test {
   // question, with `fault` set up first; standard output goes to the capture
   // file. Ends the process.
   template <typename Fault>
-  [[noreturn]] void RunWith(Fault fault) {
+  [[noreturn]] void RunWith(Fault fault, const char* kind = "/ow") {
     if (chdir(folder.path().c_str()) != 0) std::_Exit(1);
     std::fflush(stdout);
     int capture = open(capturePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -69,9 +70,9 @@ class ReadFailureDeathTest : public ::testing::Test {
       std::_Exit(1);
     }
     options = Options();
-    const char* argv[] = {"kolverta", "in.txt", "lay.txt", nullptr};
+    const char* argv[] = {"kolverta", "in.txt", "lay.txt", kind, nullptr};
     fault();
-    std::exit(RunConversion(3, argv));
+    std::exit(RunConversion(4, argv));
   }
 
   std::string Captured() { return PathExists(capturePath) ? ReadFile(capturePath) : "(nothing)"; }
@@ -138,6 +139,30 @@ TEST_F(ReadFailureDeathTest, AFailedCloseOrRenameAtTheEndKeepsTheEarlierWorkshee
   EXPECT_EQ(Captured(), kAnswered + kScanAnnouncement + "\nin.WK1 successfully created.\n");
   EXPECT_NE(ReadFile(folder / "in.WK1"), kEarlier);
   EXPECT_EQ(ListFolder(folder.path()), kFiles);
+}
+
+// The same for a workbook and comma-separated text: the close of the file
+// the library wrote, or of the text, or the rename that puts it in place.
+TEST_F(ReadFailureDeathTest, AFailedCloseOrRenameAtTheEndKeepsTheEarlierFileOfEveryKind) {
+  std::vector<std::string> files = kFiles;
+  for (const std::string kind : {"/ox", "/oc"}) {
+    const std::string name = kind == "/ox" ? "in.xlsx" : "in.csv";
+    WriteFile(folder / name, kEarlier);
+    files.push_back(name);
+    std::sort(files.begin(), files.end());
+    const std::string answered = name + " already exists.  Overwrite? (Y/N) y\n";
+    for (void (*fault)() : {FailNextOutputClose, FailNextStagedRename}) {
+      SCOPED_TRACE(kind + (fault == FailNextOutputClose ? " close" : " rename"));
+      EXPECT_EXIT(RunWith(fault, kind.c_str()), ::testing::ExitedWithCode(254), "");
+      EXPECT_EQ(Captured(), answered + kScanAnnouncement + "\nError writing to file " + name + "\n");
+      EXPECT_EQ(ReadFile(folder / name), kEarlier);
+      EXPECT_EQ(ListFolder(folder.path()), files);
+    }
+    EXPECT_EXIT(RunWith([] {}, kind.c_str()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Captured(), answered + kScanAnnouncement + "\n" + name + " successfully created.\n");
+    EXPECT_NE(ReadFile(folder / name), kEarlier);
+    EXPECT_EQ(ListFolder(folder.path()), files);
+  }
 }
 
 }  // namespace
