@@ -5,17 +5,15 @@
 #include "run/report.h"
 #include "run/run_fault.h"
 
-void RejectField(Wk1Output& out, const char* message, std::uint8_t format, CellAddress cell) {
-  if (options.verbose) {
-    ShowStatusWord("Error - Data");
-    WriteMessage(message);
-    WriteMessageNumber(static_cast<std::int16_t>(cell.column + 1));
-  }
+void RejectField(Wk1Output& out, const char* message, std::uint8_t format, CellAddress cell, FieldPlace place) {
+  ReportInvalidField(InvalidField{message, cell.column, place});
   if (options.stopOnInvalid) EndRun(kExitInvalidData);
   WriteErrorRecord(out, cell, format);
 }
 
-void RejectField(CellBuffer& cells, const char*, std::uint8_t format, CellAddress cell) {
+// Converted on a worker, with messages off: nothing is shown, so nothing of
+// the field is kept but its error cell.
+void RejectField(CellBuffer& cells, const char*, std::uint8_t format, CellAddress cell, FieldPlace) {
   WriteErrorRecord(cells, cell, format);
 }
 

@@ -27,25 +27,26 @@ bool KindOf(char letter, FieldKind& kind) {
 
 template <typename Cells>
 inline void ConvertField(Cells& out, const FieldPlan& plan, const FieldStep& step, std::string_view text,
-                         std::int16_t row) {
+                         std::int16_t row, std::int64_t lineNumber) {
   const CellAddress cell{step.column, row};
+  // Where the field is goes to the converters that can find it invalid.
   switch (step.kind) {
     case FieldKind::kLabel: WriteLabelCell(out, text, step.width, cell, plan.labelPrefix); break;
-    case FieldKind::kNumber: WriteNumberCell(out, text, step.width, step.decimals, cell); break;
-    case FieldKind::kDate: WriteDateCell(out, text, step.width, step.field->date, cell); break;
-    case FieldKind::kTime: WriteTimeCell(out, text, step.width, step.field->time, cell); break;
+    case FieldKind::kNumber: WriteNumberCell(out, text, step.width, step.decimals, cell, {lineNumber, step.field->label}); break;
+    case FieldKind::kDate: WriteDateCell(out, text, step.width, step.field->date, cell, {lineNumber, step.field->label}); break;
+    case FieldKind::kTime: WriteTimeCell(out, text, step.width, step.field->time, cell, {lineNumber, step.field->label}); break;
   }
 }
 
 template <typename Cells>
 [[gnu::flatten]] void ConvertLineTo(Cells& out, const FieldPlan& plan, const char* line, std::size_t length,
-                                    std::int16_t row) {
+                                    std::int16_t row, std::int64_t lineNumber) {
   const FieldStep* step = plan.steps;
   const FieldStep* const end = plan.steps + plan.stepCount;
   if (length >= plan.wholeLength) {
     for (; step < end; ++step) {
       ConvertField(out, plan, *step,
-                   std::string_view(line + step->start, static_cast<std::size_t>(step->width)), row);
+                   std::string_view(line + step->start, static_cast<std::size_t>(step->width)), row, lineNumber);
     }
     return;
   }
@@ -55,7 +56,7 @@ template <typename Cells>
     const std::size_t available = length - step->start;
     const auto width = static_cast<std::size_t>(step->width);
     ConvertField(out, plan, *step, std::string_view(line + step->start, width < available ? width : available),
-                 row);
+                 row, lineNumber);
   }
 }
 
@@ -100,10 +101,12 @@ std::size_t MostLineBytes(const FieldPlan& plan) {
   return bytes;
 }
 
-void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row) {
-  ConvertLineTo(out, plan, line, length, row);
+void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row,
+                 std::int64_t lineNumber) {
+  ConvertLineTo(out, plan, line, length, row, lineNumber);
 }
 
-void ConvertLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row) {
-  ConvertLineTo(out, plan, line, length, row);
+void ConvertLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row,
+                 std::int64_t lineNumber) {
+  ConvertLineTo(out, plan, line, length, row, lineNumber);
 }

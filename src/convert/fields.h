@@ -46,10 +46,13 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
 // text, an error cell for any other field.
 std::size_t MostLineBytes(const FieldPlan& plan);
 
-// Converts the included fields of a line of `length` characters into row
-// `row` of the worksheet stream or of a block's cell buffer (Wk1Output or
-// CellBuffer). A field is reached when every field before it lies wholly
-// within the line; the first one that does not is still given the part of
-// it that does (possibly nothing), and the walk ends there.
-void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row);
-void ConvertLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row);
+// Converts the included fields of a line of `length` characters, input line
+// `lineNumber` (from 1, which a field that cannot be read is reported
+// with), into row `row` of the worksheet stream or of a block's cell buffer
+// (Wk1Output or CellBuffer). A field is reached when every field before it
+// lies wholly within the line; the first one that does not is still given
+// the part of it that does (possibly nothing), and the walk ends there.
+void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row,
+                 std::int64_t lineNumber);
+void ConvertLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row,
+                 std::int64_t lineNumber);

@@ -2,6 +2,7 @@
 
 #include "console/screen.h"
 #include "convert/fields.h"
+#include "convert/invalid_fields.h"
 #include "convert/workers.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -72,13 +73,14 @@ long ReadLine(char* line, std::size_t limit) {
   return static_cast<long>(nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - line) : read);
 }
 
-// Ends the pass on a line that ReadLine gave as a fault: a read that failed
-// or a line longer than the record.
-[[noreturn]] void FailLine(long length, const std::string& inputName) {
+// Ends the pass on a line that ReadLine gave as a fault: a read that failed,
+// or line `lineNumber` (from 1) longer than the record.
+[[noreturn]] void FailLine(long length, const std::string& inputName, std::int64_t lineNumber) {
   if (length == kReadFailed) {
     FailConversion("\nError reading input file ", inputName, "Error - File", kExitFileFault);
   }
-  FailConversion("\nInvalid record length in file ", inputName, "Error - Layout", kExitLayoutFault);
+  FailConversion("\nInvalid record length in file ", inputName + " (line " + std::to_string(lineNumber) + ")",
+                 "Error - Layout", kExitLayoutFault);
 }
 
 [[noreturn]] void FailMemory() {
@@ -108,6 +110,7 @@ struct LineBlock {
   long lengths[kMaxBlockLines] = {};
   int lineCount = 0;
   std::int16_t firstRow = 0;
+  std::int64_t firstLine = 0;   // the input line of the first, from 1
   long fault = 0;               // the line after the block, when ReadLine gave it as a fault
   bool converted = false;       // a worker has written the block's cells
   bool opensWorksheet = false;  // its first line is the first of a further worksheet
@@ -136,7 +139,8 @@ void ConvertBlock(LineBlock& block) {
   block.cells.memoryFaultAt = CellBuffer::kNoFault;
   for (int i = 0; i < block.lineCount && block.cells.memoryFaultAt == CellBuffer::kNoFault; ++i) {
     ConvertLine(block.cells, plan, block.text + static_cast<std::size_t>(i) * block.stride,
-                static_cast<std::size_t>(block.lengths[i]), static_cast<std::int16_t>(block.firstRow + i));
+                static_cast<std::size_t>(block.lengths[i]), static_cast<std::int16_t>(block.firstRow + i),
+                block.firstLine + i);
   }
 }
 
@@ -238,6 +242,7 @@ void ConvertInBlocks(Wk1Output& out, BlockPool& pool, const FieldSpec* fields,
     while (!ended && filled < written + pool.blockCount) {
       LineBlock& block = *pool.blocks[filled % pool.blockCount];
       block.lineCount = 0;
+      block.firstLine = lines + 1;
       block.fault = 0;
       block.converted = false;
       block.opensWorksheet = false;
@@ -296,7 +301,7 @@ void ConvertInBlocks(Wk1Output& out, BlockPool& pool, const FieldSpec* fields,
     // time writes them before it meets that field.
     PutBytes(out, block.cells.bytes, std::min(block.cells.used, block.cells.memoryFaultAt));
     if (block.cells.memoryFaultAt != CellBuffer::kNoFault) FailMemory();
-    if (block.fault != 0) FailLine(block.fault, inputName);
+    if (block.fault != 0) FailLine(block.fault, inputName, block.firstLine + block.lineCount);
     ++written;
   }
 }
@@ -324,6 +329,7 @@ struct InputClose {
   }
 
   PlanFields(plan, fields, totals);
+  ForgetInvalidFields();
   const auto firstRow = static_cast<std::int16_t>(titles ? 1 : 0);
   const int workers = ConversionWorkers(totals);
   if (HeldPool pool = workers > 0 ? OpenPool(totals, workers) : nullptr) {
@@ -334,13 +340,13 @@ struct InputClose {
     for (std::int64_t lines = 0; lines < totals.rowCount; ++lines) {
       long length = ReadLine(line, limit);
       if (length == kEndOfInput) break;
-      if (length == kReadFailed || length > totals.recordLength) FailLine(length, inputName);
+      if (length == kReadFailed || length > totals.recordLength) FailLine(length, inputName, lines + 1);
       if (lines > 0 && lines % kMaxRows == 0) {
         next(out, fields, totals);
         row = firstRow;
       }
       if (options.verbose) ShowCurrentRow(shownLine++);
-      ConvertLine(out, plan, line, static_cast<std::size_t>(length), row);
+      ConvertLine(out, plan, line, static_cast<std::size_t>(length), row, lines + 1);
       ++row;
       if (options.verbose && KeyWaiting()) PauseDialog();
     }

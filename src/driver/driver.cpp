@@ -2,6 +2,7 @@
 
 #include "console/break_dialog.h"
 #include "console/screen.h"
+#include "convert/invalid_fields.h"
 #include "convert/rows.h"
 #include "convert/scan.h"
 #include "driver/command_line.h"
@@ -151,10 +152,11 @@ void NextPart(Wk1Output& out, const FieldSpec* fields, const FileTotals& totals)
   OpenPart(fields, totals);
 }
 
-// The success line of every worksheet written, made before they are put in
-// place: from then on nothing may run out of memory.
-std::string SuccessText() {
-  std::string text;
+// The lines that close a complete run, made before the worksheets are put
+// in place, since from then on nothing may run out of memory: how many
+// fields could not be read, and the success line of every worksheet.
+std::string ClosingText() {
+  std::string text = InvalidFieldSummary();
   for (std::int64_t part = 1; part <= currentPart; ++part) {
     text += "\n" + PartName(options.outputName, part) + " successfully created.";
   }
@@ -206,9 +208,9 @@ void Convert(int argc, const char* const* argv) {
   ConvertRows(options.inputName, worksheet, fields.get(), totals, options.titles, NextPart);
   WriteEof(worksheet);
   FinishOutput(worksheet);
-  const std::string success = options.verbose ? SuccessText() : std::string();
+  const std::string closing = options.verbose ? ClosingText() : std::string();
   PlaceOutputs(worksheet);
-  if (options.verbose) WriteMessage(success);
+  if (options.verbose) WriteMessage(closing);
 }
 
 }  // namespace

@@ -125,8 +125,9 @@ TEST(Conversion, ShowsItsProgressAsPlainTextWhenOutputIsNoTerminal) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output,
             "Preprocessing input file\n"
-            "\nInvalid number in field 1"
-            "\nInvalid number in field 1"
+            "\nInvalid number in field 1 (line 1, Qty)"
+            "\nInvalid number in field 1 (line 2, Qty)"
+            "\n2 fields could not be read, the first on line 1"
             "\nin.WK1 successfully created.\n");
   EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
 }
@@ -137,7 +138,7 @@ TEST(Conversion, ReportsAFailureInTheMessageTexts) {
   WriteFile(folder / "lay.txt", "Name,3,L\n");
   RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path());
   EXPECT_EQ(result.exitCode, 252);
-  EXPECT_EQ(result.output, "Preprocessing input file\n\nInvalid record length in file in.txt\n");
+  EXPECT_EQ(result.output, "Preprocessing input file\n\nInvalid record length in file in.txt (line 1)\n");
   EXPECT_FALSE(PathExists(folder / "in.WK1"));
 }
 

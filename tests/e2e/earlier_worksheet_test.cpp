@@ -105,9 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, EarlyEnds,
     ::testing::Values(
         EarlyEnd{"InvalidDataWithStop", "Apple 12\nPear  x3\n", {"in.txt", "lay.txt", "/et"}, 250,
-                 kAnswered + kScan + "\nInvalid number in field 2\n", -1, false, 0777},
+                 kAnswered + kScan + "\nInvalid number in field 2 (line 2, Qty)\n", -1, false, 0777},
         EarlyEnd{"OverlongLine", "Apple 12\nPear   3 and more\n", {"in.txt", "lay.txt"}, 252,
-                 kAnswered + kScan + "\nInvalid record length in file in.txt\n", -1, false, 0777},
+                 kAnswered + kScan + "\nInvalid record length in file in.txt (line 2)\n", -1, false, 0777},
         EarlyEnd{"FileSizeLimit", kInput, {"in.txt", "lay.txt"}, 254,
                  kAnswered + kScan + "\nError writing to file in.WK1\n", 100, false, 0777},
         EarlyEnd{"ListingCannotBeCreated", kInput, {"in.txt", "lay.txt", "/l", "/wout/in"}, 254,

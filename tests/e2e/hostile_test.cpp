@@ -138,7 +138,7 @@ TEST(HostileInput, AnInputOfOneHundredMegabyteLineFailsAtOnce) {
   WriteLargeFile(folder / "in.txt", "", 'x', 100LL << 20);
   RunResult result = RunInLittleMemory({"in.txt", "lay.txt"}, folder);
   EXPECT_EQ(result.exitCode, 252);
-  EXPECT_EQ(result.output, kScan + kRowLimit + "\nInvalid record length in file in.txt\n");
+  EXPECT_EQ(result.output, kScan + kRowLimit + "\nInvalid record length in file in.txt (line 1)\n");
   EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.txt", "lay.txt"}));
 }
 
@@ -165,7 +165,7 @@ TEST(HostileInput, ALargeInputWithTheSplitSwitchIsReadInLittleMemory) {
   WriteLargeFile(folder / "in.txt", Lines("abcde\n", 8192), 'x', 1LL << 28);
   RunResult result = RunInLittleMemory({"in.txt", "lay.txt", "/t-", "/s"}, folder);
   EXPECT_EQ(result.exitCode, 252);
-  EXPECT_EQ(result.output, kScan + "\nInvalid record length in file in.txt\n");
+  EXPECT_EQ(result.output, kScan + "\nInvalid record length in file in.txt (line 8193)\n");
   EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.txt", "lay.txt"}));
 }
 

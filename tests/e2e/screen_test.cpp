@@ -282,7 +282,7 @@ TEST_F(ScreenInTerminal, MessagesOfAFailedRunArePlainTextWhenRedirected) {
   ASSERT_EQ(WaitForExitCode(folder.path()), 250);
   std::string output = ReadFile(folder / "out.txt");
   EXPECT_EQ(output.find('\x1b'), std::string::npos);
-  EXPECT_EQ(output, "Preprocessing input file\n\nInvalid number in field 2\n");
+  EXPECT_EQ(output, "Preprocessing input file\n\nInvalid number in field 2 (line 2, Qty)\n");
 }
 
 TEST_F(ScreenInTerminal, ATerminalSmallerThanTheScreenGetsPlainText) {

@@ -1,0 +1,158 @@
+// Messages that say where and why, through the real binary: each keeps the
+// text it has always had, so that whatever looked for that text still finds
+// it at the start of its line, and gains on the same line where the fault
+// is (the input line and the field's label) or why (the system's reason).
+
+#include "support/run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The lines of a run's output.
+std::vector<std::string> LinesOf(const std::string& output) {
+  std::vector<std::string> lines;
+  std::string::size_type start = 0;
+  while (start <= output.size()) {
+    std::string::size_type end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    lines.push_back(output.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The one line of the output that begins with `kept`; empty when there is
+// none or more than one.
+std::string LineStartingWith(const std::string& output, const std::string& kept) {
+  std::string found;
+  int count = 0;
+  for (const std::string& line : LinesOf(output)) {
+    if (line.starts_with(kept)) {
+      found = line;
+      ++count;
+    }
+  }
+  return count == 1 ? found : std::string();
+}
+
+// The shipped example's input with one line changed.
+std::string ExampleWithLine(int number, const std::string& line) {
+  std::vector<std::string> lines = LinesOf(ReadFile(SourcePath("examples/sales.txt")));
+  lines[static_cast<std::size_t>(number - 1)] = line;
+  std::string text;
+  for (const std::string& each : lines) {
+    if (!each.empty()) text += each + "\n";
+  }
+  return text;
+}
+
+struct LocatedCase {
+  const char* name;
+  std::string layout;  // empty: the shipped example's
+  std::string input;
+  std::vector<std::string> switches;
+  int exitCode;
+  std::string kept;    // the message as it was: its line starts so
+  std::string gained;  // what follows it on the same line
+};
+
+class LocatedMessages : public ::testing::TestWithParam<LocatedCase> {};
+
+TEST_P(LocatedMessages, KeepTheirTextAndSayWhere) {
+  const LocatedCase& c = GetParam();
+  TempFolder folder;
+  WriteFile(folder / "in.txt", c.input);
+  WriteFile(folder / "lay.txt", c.layout.empty() ? ReadFile(SourcePath("examples/sales.lay")) : c.layout);
+  std::vector<std::string> arguments = {"in.txt", "lay.txt"};
+  arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+  RunResult result = RunKolverta(arguments, folder.path());
+  EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
+  EXPECT_EQ(LineStartingWith(result.output, c.kept), c.kept + c.gained) << result.output;
+}
+
+std::string Lines(int count, const std::string& line) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += line + "\n";
+  return text;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocatedMessages,
+    ::testing::Values(
+        // The example: Qty is the fourth layout line and the third column.
+        LocatedCase{"NumberOfTheExample", "", ReadFile(SourcePath("examples/sales.txt")), {}, 0,
+                    "Invalid number in field 3", " (line 4, Qty)"},
+        LocatedCase{"DateOfTheExample", "",
+                    ExampleWithLine(2, "100002Baker & Sons        WEST    3   45050      31.02.202502-202513:05:5901:45 pm"), {}, 0,
+                    "Invalid date value in field 6", " (line 2, Ordered)"},
+        LocatedCase{"TimeOfTheExample", "",
+                    ExampleWithLine(6, "100006Fuentes y Cia       WEST   42     999  0.1501.03.2025       06:45:1013:59 am"), {}, 0,
+                    "Invalid time value in field 9", " (line 6, Pickup)"},
+        LocatedCase{"StoppingAtTheField", "Name,4,L\nQty,3,N\n", "abcd  1\nefgh 2x\n", {"/et"}, 250,
+                    "Invalid number in field 2", " (line 2, Qty)"},
+        LocatedCase{"InAnOrderedLayout", "Name,4,L,Y,2\nQty,3,N,Y,1\n", "abcd 2x\n", {}, 0,
+                    "Invalid number in field 1", " (line 1, Qty)"},
+        // The line counts on across the worksheets of /s.
+        LocatedCase{"InTheSecondWorksheet", "Qty,3,N\n", Lines(8195, "  1") + " x1\n", {"/s"}, 0,
+                    "Invalid number in field 1", " (line 8196, Qty)"},
+        // A control character of a label would act on the terminal.
+        LocatedCase{"LabelWithAControlCharacter", "Q\x1b[2Jty,3,N\n", " x1\n", {}, 0,
+                    "Invalid number in field 1", " (line 1, Q?[2Jty)"},
+        LocatedCase{"OverlongLine", "Name,4,L\n", "abcd\nefgh\nijklm\n", {}, 252,
+                    "Invalid record length in file in.txt", " (line 3)"},
+        LocatedCase{"OverlongLineInTheSecondWorksheet", "Name,4,L\n", Lines(8200, "abcd") + "abcde\n", {"/s"}, 252,
+                    "Invalid record length in file in.txt", " (line 8201)"}),
+    [](const ::testing::TestParamInfo<LocatedCase>& info) { return info.param.name; });
+// clang-format on
+
+// The line that closes a run that went on past invalid fields.
+struct SummaryCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> switches;
+  int exitCode;
+  std::string closing;  // the last lines of the output
+};
+
+class InvalidFieldSummary : public ::testing::TestWithParam<SummaryCase> {};
+
+TEST_P(InvalidFieldSummary, ClosesTheRun) {
+  const SummaryCase& c = GetParam();
+  TempFolder folder;
+  WriteFile(folder / "in.txt", c.input);
+  WriteFile(folder / "lay.txt", "Name,4,L\nQty,3,N\nDay,8,Dm/d/y\n");
+  std::vector<std::string> arguments = {"in.txt", "lay.txt"};
+  arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+  RunResult result = RunKolverta(arguments, folder.path());
+  EXPECT_EQ(result.exitCode, c.exitCode);
+  if (c.closing.empty()) {
+    EXPECT_EQ(result.output, "");
+  } else {
+    EXPECT_TRUE(result.output.ends_with(c.closing)) << result.output;
+  }
+}
+
+const std::string kGood = "abcd  112/31/99\n";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InvalidFieldSummary,
+    ::testing::Values(
+        SummaryCase{"OneField", kGood + kGood + kGood + "abcd 1x12/31/99\n" + kGood, {}, 0,
+                    "(line 4, Qty)\n1 field could not be read, on line 4\nin.WK1 successfully created.\n"},
+        SummaryCase{"SeveralOnSeveralLines", kGood + "abcd 1x13/31/99\n" + kGood + "abcd 2x\n", {"/en"}, 0,
+                    "(line 2, Qty)\nInvalid date value in field 3 (line 2, Day)\nInvalid number in field 2 (line 4, Qty)\n"
+                    "3 fields could not be read, the first on line 2\nin.WK1 successfully created.\n"},
+        SummaryCase{"None", kGood + kGood, {}, 0, "Preprocessing input file\n\nin.WK1 successfully created.\n"},
+        SummaryCase{"StoppedAtTheFirst", kGood + "abcd 1x13/31/99\n", {"/et"}, 250,
+                    "\nInvalid number in field 2 (line 2, Qty)\n"},
+        SummaryCase{"MessagesOff", kGood + "abcd 1x13/31/99\n", {"/v-"}, 0, ""}),
+    [](const ::testing::TestParamInfo<SummaryCase>& info) { return info.param.name; });
+// clang-format on
+
+}  // namespace
