@@ -11,6 +11,7 @@
 #include "platform/threads.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
+#include "run/reasons.h"
 #include "run/report.h"
 #include "run/run_fault.h"
 
@@ -77,7 +78,8 @@ long ReadLine(char* line, std::size_t limit) {
 // or line `lineNumber` (from 1) longer than the record.
 [[noreturn]] void FailLine(long length, const std::string& inputName, std::int64_t lineNumber) {
   if (length == kReadFailed) {
-    FailConversion("\nError reading input file ", inputName, "Error - File", kExitFileFault);
+    FailConversion("\nError reading input file ", WithReason(inputName, inputFile.error), "Error - File",
+                   kExitFileFault);
   }
   FailConversion("\nInvalid record length in file ", inputName + " (line " + std::to_string(lineNumber) + ")",
                  "Error - Layout", kExitLayoutFault);
@@ -325,7 +327,7 @@ struct InputClose {
   if (!line) FailMemory();
   InputClose closesInput;
   if (!OpenTextFile(inputFile, inputName)) {
-    FailConversion("\nCan't open file ", inputName, "Error - File", kExitFileFault);
+    FailConversion("\nCan't open file ", WithReason(inputName, inputFile.error), "Error - File", kExitFileFault);
   }
 
   PlanFields(plan, fields, totals);

@@ -17,13 +17,18 @@ constexpr char kSpinner[] = "-\\|/";
 
 }  // namespace
 
-std::int16_t ScanInput(const std::string& inputName, FileTotals& totals) {
+std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, int& error) {
+  error = 0;
   if (options.verbose) {
     WriteOutput("Preprocessing input file\n");
     HideCursor();
   }
-  if (!OpenTextFile(scanFile, inputName)) return kExitFileFault;
+  if (!OpenTextFile(scanFile, inputName)) {
+    error = scanFile.error;
+    return kExitFileFault;
+  }
   if (!TextFileLength(scanFile, totals.inputSize)) {
+    error = scanFile.error;
     CloseTextFile(scanFile);
     return kExitFileFault;
   }
@@ -46,7 +51,10 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals) {
   CloseTextFile(scanFile);
   ReleaseMemory(line);
   // A read that fails is no end of the file: the count would be short.
-  if (scanFile.failed) return kExitFileFault;
+  if (scanFile.failed) {
+    error = scanFile.error;
+    return kExitFileFault;
+  }
   if (options.verbose) ShowNormalCursor();
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "platform/terminal.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
+#include "run/reasons.h"
 #include "run/report.h"
 #include "run/run_fault.h"
 #include "run/totals.h"
@@ -81,13 +82,14 @@ void ConfirmOverwrite(const std::string& name) {
 
 // Counts the input and applies the row limit.
 void ScanAndLimitRows(FileTotals& totals) {
-  std::int16_t result = ScanInput(options.inputName, totals);
+  int error = 0;
+  std::int16_t result = ScanInput(options.inputName, totals, error);
   if (result == kExitNoMemory) {
     ReportError("Memory allocation failure");
     EndRun(kExitNoMemory);
   }
   if (result != 0) {
-    ReportError("Error reading input file", options.inputName);
+    ReportError("Error reading input file", WithReason(options.inputName, error));
     EndRun(kExitFileFault);
   }
   if (totals.rowCount > kMaxRows && !options.splitInput) {
@@ -122,13 +124,14 @@ void OpenPart(const FieldSpec* fields, const FileTotals& totals) {
   ++currentPart;
   std::string name = PartName(options.outputName, currentPart);
   if (!OpenOutput(worksheet, name)) {
+    const std::string named = WithReason(name, worksheet.file.file.error);
     // Past the first worksheet the panels are up, and the failure shows there.
     if (options.verbose && MessageWindowOpen()) {
       ShowStatusWord("Error - File I/O");
       WriteMessage("\nCannot open WK1 File ");
-      WriteMessage(name);
+      WriteMessage(named);
     } else {
-      ReportError("Cannot open WK1 File", name);
+      ReportError("Cannot open WK1 File", named);
     }
     EndRun(kExitFileFault);
   }

@@ -52,6 +52,12 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// The kind of file `name` leads to; 0 when there is none.
+mode_t ModeOf(const std::string& name) {
+  struct stat info;
+  return stat(name.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
 // Writes `name` in place: the earlier file is cut to length 0 at once.
 bool OpenInPlace(StagedFile& staged) {
   if (!CreateOutputFile(staged.file, staged.name)) return false;
@@ -68,9 +74,15 @@ bool CreateOutputFile(OutputFile& file, const std::string& name) {
   // reader it fails at once); one that opens is refused right after, since a
   // worksheet cannot be written into a pipe and removed from it on failure.
   int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    // A FIFO without a reader is the program's own refusal, not a fault.
+    const int error = errno;
+    file.error = S_ISFIFO(ModeOf(name)) ? 0 : error;
+    return false;
+  }
   struct stat info;
   if (fstat(fd, &info) != 0 || S_ISFIFO(info.st_mode)) {
+    file.error = 0;
     close(fd);
     return false;
   }
@@ -85,7 +97,10 @@ bool WriteOutputFile(OutputFile& file, const void* data, std::size_t size) {
   while (size > 0) {
     ssize_t put = write(file.descriptor, from, size);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put <= 0) {
+      file.error = put < 0 ? errno : 0;
+      return false;
+    }
     from += put;
     size -= static_cast<std::size_t>(put);
   }
@@ -99,9 +114,11 @@ OutputFile StandardOutputFile() {
 bool CloseOutputFile(OutputFile& file) {
   if (file.descriptor < 0) return true;
   int result = close(file.descriptor);
+  if (result != 0) file.error = errno;
   file.descriptor = -1;
   if (failNextClose) {
     failNextClose = false;
+    file.error = EIO;
     return false;
   }
   return result == 0;
@@ -112,13 +129,19 @@ bool OpenStagedFile(StagedFile& staged, const std::string& name) {
   staged.finalName = FollowLinks(name);
   struct stat earlier;
   // Links that lead round in a circle lead to no file to replace.
-  if (lstat(staged.finalName.c_str(), &earlier) == 0 && S_ISLNK(earlier.st_mode)) return false;
+  if (lstat(staged.finalName.c_str(), &earlier) == 0 && S_ISLNK(earlier.st_mode)) {
+    staged.file.error = ELOOP;
+    return false;
+  }
   bool exists = stat(staged.finalName.c_str(), &earlier) == 0;
   // A device is written as it is; a FIFO or a folder is refused there.
   if (exists && !S_ISREG(earlier.st_mode)) return OpenInPlace(staged);
   // A worksheet the user may not write stays refused, although a rename could
   // replace it.
-  if (exists && faccessat(AT_FDCWD, staged.finalName.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  if (exists && faccessat(AT_FDCWD, staged.finalName.c_str(), W_OK, AT_EACCESS) != 0) {
+    staged.file.error = errno;
+    return false;
+  }
 
   std::string folder = FolderOf(staged.finalName);
   std::string pattern = folder + "/." + BaseNameOf(staged.finalName) + ".XXXXXX";
@@ -146,8 +169,14 @@ bool OpenStagedFile(StagedFile& staged, const std::string& name) {
 bool CommitStagedFile(StagedFile& staged) {
   if (!CloseOutputFile(staged.file)) return false;
   if (!staged.stagedName.empty()) {
-    if (renamesBeforeFailure >= 0 && renamesBeforeFailure-- == 0) return false;
-    if (std::rename(staged.stagedName.c_str(), staged.finalName.c_str()) != 0) return false;
+    if (renamesBeforeFailure >= 0 && renamesBeforeFailure-- == 0) {
+      staged.file.error = EIO;
+      return false;
+    }
+    if (std::rename(staged.stagedName.c_str(), staged.finalName.c_str()) != 0) {
+      staged.file.error = errno;
+      return false;
+    }
   }
   // The file is in place now and no longer the program's to remove.
   staged.stagedName.clear();
@@ -196,8 +225,12 @@ bool CreateTempFile(OutputFile& file, std::string& name) {
       name = candidate;
       return true;
     }
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST) {
+      file.error = errno;
+      return false;
+    }
   }
+  file.error = EEXIST;
   return false;
 }
 

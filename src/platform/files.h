@@ -7,6 +7,8 @@
 // A file opened for binary writing.
 struct OutputFile {
   int descriptor = -1;
+  int error = 0;  // the system's error number of the last call on it that failed; 0 when the
+                  // system gave none, or the program refused the file itself (a FIFO)
 };
 
 // Creates the file, or cuts an existing one to length 0. False when it cannot
@@ -36,7 +38,8 @@ struct StagedFile {
   bool removable = false;  // what was written may be removed (an ordinary file, not a device)
 };
 
-// Opens `name` for writing. The file is created beside its final place as
+// Opens `name` for writing (the system's reason of a failure in
+// file.error). The file is created beside its final place as
 // .NAME.XXXXXX, in the folder of `name` or of the file its symbolic links
 // lead to, with the earlier file's permission bits and, where the process may
 // set it, its owner; a new file gets 0666 less the umask. When no file can be
@@ -47,7 +50,8 @@ struct StagedFile {
 bool OpenStagedFile(StagedFile& staged, const std::string& name);
 
 // Closes the file and puts it in its final place in one step. False when the
-// close or the rename fails; DiscardStagedFile then removes what was written.
+// close or the rename fails (the reason in file.error); DiscardStagedFile
+// then removes what was written.
 bool CommitStagedFile(StagedFile& staged);
 
 // Closes the file without looking at the result and removes what was written:
@@ -61,7 +65,7 @@ void DiscardStagedFile(StagedFile& staged);
 const std::string& StagedFileToRemove(const StagedFile& staged);
 
 // Seams for the tests: the next close of an output file, or the next rename
-// of a staged file into place, fails as an I/O error would.
+// of a staged file into place, fails as an I/O error (EIO) would.
 void FailNextOutputClose();
 void FailNextStagedRename();
 // The same for the rename after the next `passing` ones, which succeed.
@@ -69,7 +73,8 @@ void FailStagedRenameAfter(int passing);
 
 // Creates the first name of the form TMP<n>.$$$ that does not exist in the
 // current directory, counting n from 1. An existing file is never opened or
-// overwritten. False when no such file can be created.
+// overwritten. False when no such file can be created (the reason in
+// file.error).
 bool CreateTempFile(OutputFile& file, std::string& name);
 
 // Removes the file of that name; the result is not reported.

@@ -49,7 +49,10 @@ bool Refill(TextFile& file) {
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) file.failed = true;
+    if (got < 0) {
+      file.failed = true;
+      file.error = errno;
+    }
     file.atEnd = true;
     return false;
   }
@@ -61,9 +64,16 @@ bool OpenTextFile(TextFile& file, const std::string& name) {
   // O_NONBLOCK keeps a FIFO without a writer from blocking the open; such a
   // file is refused right after, since it cannot be read twice.
   int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    file.error = errno;
+    return false;
+  }
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const bool known = fstat(fd, &info) == 0;
+  if (!known || !S_ISREG(info.st_mode)) {
+    // A folder cannot be read as text (its read fails so); a FIFO or a
+    // device is the program's own refusal.
+    file.error = !known ? errno : (S_ISDIR(info.st_mode) ? EISDIR : 0);
     close(fd);
     return false;
   }
@@ -73,6 +83,7 @@ bool OpenTextFile(TextFile& file, const std::string& name) {
   file.text = nullptr;
   file.atEnd = false;
   file.failed = false;
+  file.error = 0;
   file.start = file.end = 0;
   return true;
 }
@@ -84,6 +95,7 @@ void OpenTextInMemory(TextFile& file, std::string_view text) {
   file.textRead = 0;
   file.atEnd = false;
   file.failed = false;
+  file.error = 0;
   file.start = file.end = 0;
 }
 
@@ -130,6 +142,7 @@ bool RewindTextFile(TextFile& file) {
   if (file.text) {
     file.textRead = 0;
   } else if (lseek(file.descriptor, 0, SEEK_SET) != 0) {
+    file.error = errno;
     return false;
   }
   file.atEnd = false;
@@ -163,7 +176,10 @@ bool TextFileLength(TextFile& file, std::int64_t& length) {
     return true;
   }
   struct stat info;
-  if (fstat(file.descriptor, &info) != 0) return false;
+  if (fstat(file.descriptor, &info) != 0) {
+    file.error = errno;
+    return false;
+  }
   length = static_cast<std::int64_t>(info.st_size);
   return true;
 }

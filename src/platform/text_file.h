@@ -15,13 +15,16 @@ struct TextFile {
   std::size_t textRead = 0;  // how much of the text went into the buffer
   bool atEnd = false;        // end of file, a Ctrl-Z or a read failure was met
   bool failed = false;       // a read failed (the reading stopped there)
+  int error = 0;             // the system's error number of the last call that failed; 0 when the
+                             // program refused the file itself (a FIFO or a device)
   std::size_t start = 0;
   std::size_t end = 0;
   unsigned char buffer[1 << 16];
 };
 
-// Opens an ordinary file for reading. A directory, a FIFO or a device is
-// refused, as is a file that cannot be read.
+// Opens an ordinary file for reading. A directory (EISDIR), a FIFO or a
+// device is refused, as is a file that cannot be read; the reason goes to
+// `error`.
 bool OpenTextFile(TextFile& file, const std::string& name);
 
 // Opens text held in memory, which must stay in place until the file is

@@ -137,7 +137,7 @@ TEST_P(AcceptedSwitches, PassTheCommandLine) {
   std::vector<std::string> arguments = {"IN", "LAY"};
   for (const auto& s : GetParam().switches) arguments.push_back(s);
   RunResult result = RunKolverta(arguments, folder.path());
-  EXPECT_EQ(result.output, Report("Error opening layout file", "LAY"));
+  EXPECT_EQ(result.output, Report("Error opening layout file", "LAY (No such file or directory)"));
   EXPECT_EQ(result.exitCode, 254);
 }
 
@@ -256,7 +256,7 @@ TEST(CommandLine, FileNamesAreNeverCut) {
   TempFolder folder;
   std::string longName(100, 'L');
   RunResult result = RunKolverta({"IN", longName}, folder.path());
-  EXPECT_EQ(result.output, Report("Error opening layout file", longName));
+  EXPECT_EQ(result.output, Report("Error opening layout file", longName + " (No such file or directory)"));
   EXPECT_EQ(result.exitCode, 254);
 }
 
@@ -304,7 +304,7 @@ TEST_F(OverwritePrompt, AnythingButYesEndsTheRun) {
 TEST_F(OverwritePrompt, YesGoesOn) {
   for (std::string keys : {"y", "Y", "\ny"}) {
     RunResult result = Answer(keys);
-    EXPECT_EQ(result.output, prompt + keys.back() + "\n" + Report("Error opening layout file", "LAY"))
+    EXPECT_EQ(result.output, prompt + keys.back() + "\n" + Report("Error opening layout file", "LAY (No such file or directory)"))
         << "answer " << keys;
     EXPECT_EQ(result.exitCode, 254);
   }
@@ -320,7 +320,7 @@ TEST(OverwritePromptNotShown, ForADirectoryOfTheWorksheetsName) {
   TempFolder folder;
   ASSERT_EQ(mkdir((folder / "IN.WK1").c_str(), 0700), 0);
   RunResult result = RunKolverta({"IN", "LAY"}, folder.path());
-  EXPECT_EQ(result.output, Report("Error opening layout file", "LAY"));
+  EXPECT_EQ(result.output, Report("Error opening layout file", "LAY (No such file or directory)"));
 }
 
 // The worksheet may never replace the file it is made from, however named.

@@ -250,7 +250,7 @@ TEST(Conversion, AWorksheetThatCannotBeOpenedIsReported) {
   ASSERT_EQ(std::system(("mkdir '" + (folder / "in.WK1") + "'").c_str()), 0);
   RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path());
   EXPECT_EQ(result.exitCode, 254);
-  EXPECT_EQ(result.output, "Preprocessing input file\n\nCannot open WK1 File in.WK1\n");
+  EXPECT_EQ(result.output, "Preprocessing input file\n\nCannot open WK1 File in.WK1 (Is a directory)\n");
 }
 
 TEST(Conversion, AMissingInputIsReported) {
@@ -258,7 +258,7 @@ TEST(Conversion, AMissingInputIsReported) {
   WriteFile(folder / "lay.txt", "Name,5,L\n");
   RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path());
   EXPECT_EQ(result.exitCode, 254);
-  EXPECT_EQ(result.output, "Preprocessing input file\n\nError reading input file in.txt\n");
+  EXPECT_EQ(result.output, "Preprocessing input file\n\nError reading input file in.txt (No such file or directory)\n");
   EXPECT_TRUE(ListFolder(folder.path()) == std::vector<std::string>{"lay.txt"});
 }
 

@@ -277,8 +277,15 @@ void MakeUnreadable(const std::string& path) {
   ASSERT_EQ(chmod(path.c_str(), 0200), 0);
 }
 
-const std::string kLayoutUnopened = "\nError opening layout file lay\n";
-const std::string kInputUnread = kScan + "\nError reading input file in\n";
+// The messages of a layout that cannot be opened and an input that cannot
+// be read, with the system's reason; the program's own refusal of a FIFO
+// has none.
+std::string LayoutUnopened(const std::string& reason = "") {
+  return "\nError opening layout file lay" + reason + "\n";
+}
+std::string InputUnread(const std::string& reason = "") {
+  return kScan + "\nError reading input file in" + reason + "\n";
+}
 
 class UnfitFiles : public ::testing::TestWithParam<FileCase> {};
 
@@ -308,23 +315,23 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UnfitFiles,
     ::testing::Values(
         FileCase{"LayoutIsADirectory", [](const TempFolder& f) { MakeDirectory(f / "lay"); },
-                 {"in.txt", "lay"}, kLayoutUnopened, false},
+                 {"in.txt", "lay"}, LayoutUnopened(" (Is a directory)"), false},
         FileCase{"LayoutIsAFifo", [](const TempFolder& f) { MakeFifo(f / "lay"); },
-                 {"in.txt", "lay"}, kLayoutUnopened, false},
+                 {"in.txt", "lay"}, LayoutUnopened(), false},
         FileCase{"LayoutIsUnreadable", [](const TempFolder& f) { MakeUnreadable(f / "lay"); },
-                 {"in.txt", "lay"}, kLayoutUnopened, true},
+                 {"in.txt", "lay"}, LayoutUnopened(" (Permission denied)"), true},
         FileCase{"InputIsADirectory", [](const TempFolder& f) { MakeDirectory(f / "in"); },
-                 {"in", "lay.txt", "/wout"}, kInputUnread, false},
+                 {"in", "lay.txt", "/wout"}, InputUnread(" (Is a directory)"), false},
         FileCase{"InputIsAFifo", [](const TempFolder& f) { MakeFifo(f / "in"); },
-                 {"in", "lay.txt", "/wout"}, kInputUnread, false},
+                 {"in", "lay.txt", "/wout"}, InputUnread(), false},
         FileCase{"InputIsUnreadable", [](const TempFolder& f) { MakeUnreadable(f / "in"); },
-                 {"in", "lay.txt", "/wout"}, kInputUnread, true},
+                 {"in", "lay.txt", "/wout"}, InputUnread(" (Permission denied)"), true},
         FileCase{"WorksheetIsAFifo", [](const TempFolder& f) { MakeFifo(f / "out.WK1"); },
                  {"in.txt", "lay.txt", "/wout"}, kScan + "\nCannot open WK1 File out.WK1\n", false},
         FileCase{"WorksheetInAFolderWithoutWritePermission",
                  [](const TempFolder& f) { ASSERT_EQ(mkdir((f / "locked").c_str(), 0555), 0); },
                  {"in.txt", "lay.txt", "/wlocked/out"},
-                 kScan + "\nCannot open WK1 File locked/out.WK1\n", true}),
+                 kScan + "\nCannot open WK1 File locked/out.WK1 (Permission denied)\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,6 +156,75 @@ INSTANTIATE_TEST_SUITE_P(
                     "\nInvalid number in field 2 (line 2, Qty)\n"},
         SummaryCase{"MessagesOff", kGood + "abcd 1x13/31/99\n", {"/v-"}, 0, ""}),
     [](const ::testing::TestParamInfo<SummaryCase>& info) { return info.param.name; });
+// clang-format on
+
+// Why a file could not be used: the system's reason, or nothing for a
+// refusal of the program's own.
+struct ReasonCase {
+  const char* name;
+  std::function<void(const TempFolder&)> prepare;  // beside in.txt and lay.txt, both good
+  std::vector<std::string> arguments;
+  RunSettings settings;
+  int exitCode;
+  std::string kept;
+  std::string gained;
+};
+
+class ReasonedMessages : public ::testing::TestWithParam<ReasonCase> {};
+
+TEST_P(ReasonedMessages, KeepTheirTextAndSayWhy) {
+  const ReasonCase& c = GetParam();
+  TempFolder folder;
+  WriteFile(folder / "in.txt", "abcd  12\nefgh  34\n");
+  WriteFile(folder / "lay.txt", "Name,5,L\nQty,3,N\n");
+  if (c.prepare) c.prepare(folder);
+  RunSettings settings = c.settings;
+  settings.timeoutSeconds = 20;
+  RunResult result = RunKolverta(c.arguments, folder.path(), settings);
+  EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
+  EXPECT_EQ(LineStartingWith(result.output, c.kept), c.kept + c.gained) << result.output;
+}
+
+void MakeFolder(const std::string& path) {
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+}
+
+void MakeFifo(const std::string& path) {
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+}
+
+RunSettings FileSizeLimit(long bytes) {
+  RunSettings settings;
+  settings.fileSizeLimit = bytes;
+  return settings;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReasonedMessages,
+    ::testing::Values(
+        ReasonCase{"MissingInput", nullptr, {"nosuch.txt", "lay.txt"}, {}, 254,
+                   "Error reading input file nosuch.txt", " (No such file or directory)"},
+        ReasonCase{"InputIsAFolder", [](const TempFolder& f) { MakeFolder(f / "data"); }, {"data", "lay.txt", "/wout"}, {}, 254,
+                   "Error reading input file data", " (Is a directory)"},
+        ReasonCase{"MissingLayout", nullptr, {"in.txt", "nosuch.lay"}, {}, 254,
+                   "Error opening layout file nosuch.lay", " (No such file or directory)"},
+        ReasonCase{"LayoutIsAFolder", [](const TempFolder& f) { MakeFolder(f / "layouts"); }, {"in.txt", "layouts"}, {}, 254,
+                   "Error opening layout file layouts", " (Is a directory)"},
+        ReasonCase{"WorksheetInAMissingFolder", nullptr, {"in.txt", "lay.txt", "/wmissing/out"}, {}, 254,
+                   "Cannot open WK1 File missing/out.WK1", " (No such file or directory)"},
+        ReasonCase{"WorksheetIsAFolder", [](const TempFolder& f) { MakeFolder(f / "in.WK1"); }, {"in.txt", "lay.txt"}, {}, 254,
+                   "Cannot open WK1 File in.WK1", " (Is a directory)"},
+        ReasonCase{"WorksheetBeyondAFileSizeLimit", nullptr, {"in.txt", "lay.txt"}, FileSizeLimit(100), 254,
+                   "Error writing to file in.WK1", " (File too large)"},
+        // The program's own refusals say nothing more.
+        ReasonCase{"InputIsAFifo", [](const TempFolder& f) { MakeFifo(f / "pipe"); }, {"pipe", "lay.txt", "/wout"}, {}, 254,
+                   "Error reading input file pipe", ""},
+        ReasonCase{"WorksheetIsAFifoWithoutAReader", [](const TempFolder& f) { MakeFifo(f / "in.WK1"); }, {"in.txt", "lay.txt"}, {}, 254,
+                   "Cannot open WK1 File in.WK1", ""},
+        ReasonCase{"WorksheetNameWithoutAName", nullptr, {"in.txt", "lay.txt", "/w.hidden"}, {}, 254,
+                   "Cannot open WK1 File .WK1", ""}),
+    [](const ::testing::TestParamInfo<ReasonCase>& info) { return info.param.name; });
 // clang-format on
 
 }  // namespace

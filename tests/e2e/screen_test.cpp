@@ -260,7 +260,7 @@ TEST_F(ScreenInTerminal, AWriteFailureIsShownInTheStatusAndMessageWindows) {
   ASSERT_TRUE(pane.started());
   ASSERT_EQ(WaitForExitCode(folder.path()), 254);
   EXPECT_EQ(pane.TextAt(13, 43, 18), "Error - File I/O  ");
-  EXPECT_EQ(pane.Lines()[20], "    Error writing to file in.WK1");
+  EXPECT_EQ(pane.Lines()[20], "    Error writing to file in.WK1 (File too large)");
   EXPECT_FALSE(PathExists(folder / "in.WK1"));
   ExpectTerminalRestored(pane, folder.path());
 }
