@@ -34,10 +34,19 @@ namespace {
 constexpr const char* kCoincide = "Source and target file names coincide";
 constexpr const char* kUseW = "\nUse \\w command line parameter to specify unique output file.";
 
+// The row limit's warning, given when the input is counted and again among
+// the lines that close the run, where it stays on the last screen.
+constexpr const char* kRowLimit = "File has more rows than 1-2-3 maximum of 8192";
+constexpr const char* kRowsKept = "\nOutput file will contain the first 8192 rows";
+constexpr const char* kUseS = "\nUse /s to convert every line into several worksheets";
+
 // The worksheets of the run: the part being written, counting from 1, and how
 // many the input fills (more than one only with /s).
 std::int64_t currentPart = 0;
 std::int64_t partCount = 1;
+
+// The input was cut at the row limit.
+bool rowsCut = false;
 
 [[noreturn]] void RefuseNames(const std::string& message, const std::string& detail) {
   ReportError(message, detail);
@@ -94,8 +103,8 @@ void ScanAndLimitRows(FileTotals& totals) {
   }
   if (totals.rowCount > kMaxRows && !options.splitInput) {
     totals.rowCount = kMaxRows;
-    ReportError("File has more rows than 1-2-3 maximum of 8192",
-                "\nOutput file will contain the first 8192 rows");
+    rowsCut = true;
+    ReportError(kRowLimit, kRowsKept);
   }
 }
 
@@ -157,9 +166,11 @@ void NextPart(Wk1Output& out, const FieldSpec* fields, const FileTotals& totals)
 
 // The lines that close a complete run, made before the worksheets are put
 // in place, since from then on nothing may run out of memory: how many
-// fields could not be read, and the success line of every worksheet.
+// fields could not be read, the row limit's warning again with the way
+// round it, and the success line of every worksheet.
 std::string ClosingText() {
   std::string text = InvalidFieldSummary();
+  if (rowsCut) text += std::string("\n") + kRowLimit + kRowsKept + kUseS;
   for (std::int64_t part = 1; part <= currentPart; ++part) {
     text += "\n" + PartName(options.outputName, part) + " successfully created.";
   }
@@ -192,6 +203,7 @@ using HeldLayout = std::unique_ptr<FieldSpec, LayoutRelease>;
 void Convert(int argc, const char* const* argv) {
   currentPart = 0;
   partCount = 1;
+  rowsCut = false;
   ParseCommandLine(argc, argv);
   SettleFileNames();
   if (FileExists(options.outputName)) ConfirmOverwrite(options.outputName);

@@ -183,7 +183,9 @@ TEST_F(RowLimit, OneLineMoreIsCutWithAWarning) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output,
             "Preprocessing input file\n"
-            "\nFile has more rows than 1-2-3 maximum of 8192 \nOutput file will contain the first 8192 rows\n" +
+            "\nFile has more rows than 1-2-3 maximum of 8192 \nOutput file will contain the first 8192 rows\n"
+            "\nFile has more rows than 1-2-3 maximum of 8192\nOutput file will contain the first 8192 rows"
+            "\nUse /s to convert every line into several worksheets" +
                 success);
   auto records = Records();
   EXPECT_EQ(RangeAndIndex(records), (std::vector<int>{0, 0, 0, 8192, 0, 0, 8192}));

@@ -66,6 +66,10 @@ std::string Lines(const std::string& line, int count) {
 const std::string kScan = "Preprocessing input file\n";
 const std::string kRowLimit =
     "\nFile has more rows than 1-2-3 maximum of 8192 \nOutput file will contain the first 8192 rows\n";
+// The same warning among the lines that close the run.
+const std::string kRowLimitAgain =
+    "\nFile has more rows than 1-2-3 maximum of 8192\nOutput file will contain the first 8192 rows"
+    "\nUse /s to convert every line into several worksheets";
 
 TEST(HostileInput, ALayoutOfAHundredThousandLinesFailsInLittleMemory) {
   TempFolder folder;
@@ -150,7 +154,7 @@ TEST(HostileInput, AGigabyteInputIsReadNoFurtherThanTheRowLimit) {
   WriteLargeFile(folder / "in.txt", Lines("abcde\n", 8192), 'x', 1LL << 30);
   RunResult result = RunInLittleMemory({"in.txt", "lay.txt", "/t-"}, folder);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, kScan + kRowLimit + "\nin.WK1 successfully created.\n");
+  EXPECT_EQ(result.output, kScan + kRowLimit + kRowLimitAgain + "\nin.WK1 successfully created.\n");
   auto cells = Wk1Cells(ParseWk1(ReadFile(folder / "in.WK1")).value());
   EXPECT_EQ(cells.size(), 8192u);
 }

@@ -118,6 +118,23 @@ TEST_F(ScreenInTerminal, ALongInputWithTheSplitSwitchIsCountedWhole) {
   ExpectTerminalRestored(pane, folder.path());
 }
 
+// The row limit's warning, given before the panels cover it, is given again
+// at the end with the way round it, and stays on the last screen.
+TEST_F(ScreenInTerminal, TheRowLimitWarningStaysOnTheLastScreen) {
+  WriteSmallRun(folder, 8200);
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt"));
+  ASSERT_TRUE(pane.started());
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
+  std::vector<std::string> lines = pane.Lines();
+  EXPECT_EQ(lines[7], "     Rows:         8192                     Number Format:     FIXED");
+  EXPECT_EQ(lines[20], "    File has more rows than 1-2-3 maximum of 8192");
+  EXPECT_EQ(lines[21], "    Output file will contain the first 8192 rows");
+  EXPECT_EQ(lines[22], "    Use /s to convert every line into several worksheets");
+  EXPECT_EQ(lines[23], "    in.WK1 successfully created.");
+  ExpectSmallRunWorksheet(folder, 8192);
+  ExpectTerminalRestored(pane, folder.path());
+}
+
 TEST_F(ScreenInTerminal, AKeyPausesTheRunAndAnyAnswerButYResumesIt) {
   const int rows = 3000;
   WriteSmallRun(folder, rows);
