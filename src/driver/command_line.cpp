@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include "platform/files.h"
 #include "platform/output.h"
 #include "platform/paths.h"
 #include "run/exit_codes.h"
@@ -15,19 +16,19 @@
 
 namespace {
 
-// Reports a fault of the command line and ends the run.
+// The arguments of the run, for the hint on names that begin with /.
+int argumentCount = 0;
+const char* const* arguments = nullptr;
+
 [[noreturn]] void Refuse(std::string_view message, std::string_view detail, bool withUsage) {
-  ReportError(message, detail);
-  if (withUsage) ShowUsage();
-  EndRun(kExitCommandLine);
+  RefuseCommandLine(message, detail, withUsage);
 }
 
 // Each switch gets its whole argument, prefix included; the letter is at
 // position 1.
 
 void ShowHelp(const std::string&) {
-  ShowUsage();
-  EndRun(kExitCommandLine);
+  RefuseCommandLine("", "", true);
 }
 
 void SetOutputName(const std::string& argument) {
@@ -150,7 +151,34 @@ constexpr SwitchRow kSwitches[] = {
     {"Ss", SetSplitInput},
 };
 
+// The words of a Linux command line that the switches refuse, given a
+// meaning of their own: both end the run with 0, since their output was
+// asked for.
+void ShowHelpAsked() {
+  ShowUsage();
+  EndRun(kExitSuccess);
+}
+
+void ShowVersion() {
+  WriteOutput(kProgramTitle);
+  WriteOutput("\n");
+  EndRun(kExitSuccess);
+}
+
+struct WordRow {
+  const char* word;
+  void (*apply)();
+};
+
+constexpr WordRow kWords[] = {
+    {"--help", ShowHelpAsked},
+    {"--version", ShowVersion},
+};
+
 void ApplySwitch(const std::string& argument) {
+  for (const WordRow& row : kWords) {
+    if (argument == row.word) row.apply();
+  }
   char letter = argument.c_str()[1];
   for (const SwitchRow& row : kSwitches) {
     for (const char* accepted = row.letters; letter && *accepted; ++accepted) {
@@ -180,6 +208,8 @@ constexpr const char* kUsageLines[] = {
     "/dd#, # one of {1..28}, sets default day value for MY dates (default 1).",
     "/dy#, # one of {0..199}, sets default year value for DM dates (default current year).",
     "/l, writes the layout file with start and end columns to TMP#.$$$ for checking.",
+    "/s, converts every line: each 8192 lines go to a worksheet of their own.",
+    "-- ends the switches, so that file names after it may begin with / or -.",
     "/? Displays this help screen.",
     "",
     "Sets DOS ErrorLevel on exit as follows:",
@@ -201,12 +231,43 @@ int EndOfSwitches(int argc, const char* const* argv) {
   return argc;
 }
 
+// An argument taken as a switch that was meant as a file name: it begins
+// with / and names a path that exists or holds a second /. A lone / is a
+// prefix without a letter, and the name after /w may be absolute.
+bool LooksLikeAnAbsoluteName(const char* argument) {
+  if (argument[0] != '/' || argument[1] == '\0' || argument[1] == 'w' || argument[1] == 'W') return false;
+  return std::strchr(argument + 1, '/') != nullptr || AnythingExists(argument);
+}
+
+bool AbsoluteNameAmongSwitches() {
+  const int end = EndOfSwitches(argumentCount, arguments);
+  for (int position = 1; position < end; ++position) {
+    if (LooksLikeAnAbsoluteName(arguments[position])) return true;
+  }
+  return false;
+}
+
+constexpr const char* kAbsoluteNameHint =
+    "File names that begin with / go after --:  kolverta [switches] -- FILE LAYOUT\n";
+
 }  // namespace
+
+void RefuseCommandLine(std::string_view message, std::string_view detail, bool withUsage) {
+  if (!message.empty()) ReportError(message, detail);
+  if (withUsage) ShowUsage();
+  if ((withUsage || options.verbose) && AbsoluteNameAmongSwitches()) {
+    EndOutputLine();
+    WriteOutput(kAbsoluteNameHint);
+  }
+  EndRun(kExitCommandLine);
+}
 
 void ParseCommandLine(int argc, const char* const* argv) {
   options.inputName.clear();
   options.outputName.clear();
   options.layoutName.clear();
+  argumentCount = argc;
+  arguments = argv;
   if (argc < 2) {
     ShowUsage();
     EndRun(kExitCommandLine);

@@ -49,9 +49,7 @@ std::int64_t partCount = 1;
 bool rowsCut = false;
 
 [[noreturn]] void RefuseNames(const std::string& message, const std::string& detail) {
-  ReportError(message, detail);
-  ShowUsage();
-  EndRun(kExitCommandLine);
+  RefuseCommandLine(message, detail, true);
 }
 
 // True when the last component of the name has something before its

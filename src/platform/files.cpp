@@ -243,6 +243,11 @@ bool FileExists(const std::string& name) {
   return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool AnythingExists(const std::string& name) {
+  struct stat info;
+  return stat(name.c_str(), &info) == 0;
+}
+
 bool SameFile(const std::string& first, const std::string& second) {
   struct stat a, b;
   if (stat(first.c_str(), &a) != 0 || stat(second.c_str(), &b) != 0) return false;

@@ -83,5 +83,8 @@ void DeleteFileNamed(const std::string& name);
 // True when the name is that of an ordinary file (not a directory or device).
 bool FileExists(const std::string& name);
 
+// True when anything of that name exists: a file, a folder, a device.
+bool AnythingExists(const std::string& name);
+
 // True when both names exist and are the same file on disk, however spelt.
 bool SameFile(const std::string& first, const std::string& second);

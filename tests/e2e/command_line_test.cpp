@@ -32,6 +32,8 @@ const std::string kUsage =
     "/dd#, # one of {1..28}, sets default day value for MY dates (default 1).\n"
     "/dy#, # one of {0..199}, sets default year value for DM dates (default current year).\n"
     "/l, writes the layout file with start and end columns to TMP#.$$$ for checking.\n"
+    "/s, converts every line: each 8192 lines go to a worksheet of their own.\n"
+    "-- ends the switches, so that file names after it may begin with / or -.\n"
     "/? Displays this help screen.\n"
     "\n"
     "Sets DOS ErrorLevel on exit as follows:\n"
@@ -64,6 +66,10 @@ TEST_P(CommandLineFaults, ReportAndEndWithTheirErrorlevel) {
 const std::string kCoincide =
     Report("Source and target file names coincide",
            "\nUse \\w command line parameter to specify unique output file.");
+
+// The last line of a refused command line that holds a file name taken for a
+// switch.
+const std::string kAbsoluteNames = "File names that begin with / go after --:  kolverta [switches] -- FILE LAYOUT\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineFaults,
@@ -120,7 +126,23 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"WorksheetIsAnExtension", {"IN", "LAY", "/w.WK1"}, Report("Cannot open WK1 File", ".WK1"), 254},
         CommandLineCase{"WorksheetIsHidden", {"IN", "LAY", "/w.hidden"}, Report("Cannot open WK1 File", ".WK1"), 254},
         CommandLineCase{"WorksheetIsADrive", {"IN", "LAY", "/wC:"}, Report("Cannot open WK1 File", "C:.WK1"), 254},
-        CommandLineCase{"DerivedWorksheetIsHidden", {"dir/.in", "LAY"}, Report("Cannot open WK1 File", "dir/.WK1"), 254}),
+        CommandLineCase{"DerivedWorksheetIsHidden", {"dir/.in", "LAY"}, Report("Cannot open WK1 File", "dir/.WK1"), 254},
+        // The words of a Linux command line: asked for, so they end with 0.
+        CommandLineCase{"HelpOfLinux", {"--help"}, kUsage, 0},
+        CommandLineCase{"HelpOfLinuxAmongNames", {"IN", "LAY", "--help"}, kUsage, 0},
+        CommandLineCase{"Version", {"--version"}, "Kolverta v1.1\n", 0},
+        CommandLineCase{"HelpOfLinuxWithMore", {"--helpme"}, Report("Error: Invalid command line switch", "-helpme") + kUsage, 255},
+        CommandLineCase{"HelpOfLinuxAfterTheEnd", {"IN", "--", "--help", "THIRD"}, Report("Invalid command line parameter", "THIRD") + kUsage, 255},
+        // Absolute names before "--", taken as switches: /s, /h, an unknown /u.
+        CommandLineCase{"AbsoluteNamesTakenForTheSplit", {"/srv/data/sales.txt", "/srv/data/sales.lay"}, Report("Input ascii file not specified") + kUsage + kAbsoluteNames, 255},
+        CommandLineCase{"AbsoluteNameTakenForHelp", {"/home/x", "LAY"}, kUsage + kAbsoluteNames, 255},
+        CommandLineCase{"AbsoluteNameTakenForAnUnknownSwitch", {"/usr/x", "LAY"}, Report("Error: Invalid command line switch", "usr/x") + kUsage + kAbsoluteNames, 255},
+        CommandLineCase{"ExistingFolderTakenForASwitch", {"IN", "LAY", "/usr"}, Report("Error: Invalid command line switch", "usr") + kUsage + kAbsoluteNames, 255},
+        CommandLineCase{"AbsoluteNameWithoutTheUsage", {"IN", "LAY", "/v/x"}, Report("Error: Invalid switch", "/v/x") + kAbsoluteNames, 255},
+        CommandLineCase{"AbsoluteNameWithMessagesOff", {"IN", "LAY", "/v/x", "/v-"}, "", 255},
+        CommandLineCase{"AbsoluteNameBeforeTheEnd", {"/x/y", "--", "IN", "LAY"}, Report("Error: Invalid command line switch", "x/y") + kUsage + kAbsoluteNames, 255},
+        CommandLineCase{"AbsoluteWorksheetNameIsNoFault", {"IN", "/w/tmp/out"}, Report("Layout file not specified") + kUsage, 255},
+        CommandLineCase{"RelativeNameIsNoHint", {"IN", "LAY", "/x"}, Report("Error: Invalid command line switch", "x") + kUsage, 255}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
 
 // Switches that are accepted get as far as the layout, which is missing here:
@@ -151,7 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"Ignored", {"/list", "/v+junk"}},
         AcceptedCase{"Split", {"/s", "/S", "-s", "/split"}},
         AcceptedCase{"OutputName", {"/wOUT", "/wOTHER.xls"}},
-        AcceptedCase{"EndOfSwitches", {"--"}}),
+        AcceptedCase{"EndOfSwitches", {"--"}},
+        // A name that reads as a switch it is taken for, silently: /et.
+        AcceptedCase{"AbsoluteNameReadAsASwitch", {"/etc/x"}}),
     [](const ::testing::TestParamInfo<AcceptedCase>& info) { return info.param.name; });
 
 // Names after "--" may begin with / or -, so absolute names work from any
