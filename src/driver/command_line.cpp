@@ -33,8 +33,7 @@ void ShowHelp(const std::string&) {
 
 void SetOutputName(const std::string& argument) {
   if (argument.size() < 3) Refuse("Incomplete command line parameter", argument, false);
-  options.outputName = argument.substr(2);
-  ForceWk1Extension(options.outputName);
+  options.outputName = WorksheetName(argument.substr(2));
 }
 
 // /x, /x+ and /x- set and clear a flag; anything else after the letter is refused.
@@ -223,6 +222,10 @@ bool IsSwitch(const char* argument) {
   return argument[0] == '-' || argument[0] == '/';
 }
 
+bool IsWorksheetSwitch(const char* argument) {
+  return IsSwitch(argument) && (argument[1] == 'w' || argument[1] == 'W') && argument[2] != '\0';
+}
+
 // The position of the first "--", or argc when there is none.
 int EndOfSwitches(int argc, const char* const* argv) {
   for (int position = 1; position < argc; ++position) {
@@ -276,6 +279,14 @@ void ParseCommandLine(int argc, const char* const* argv) {
   // command line the names are numbered in their order across the line, the
   // ones before "--" first; without it a name's number is its position.
   const int end = EndOfSwitches(argc, argv);
+  // A worksheet that goes to standard output leaves it to the worksheet:
+  // from the first message on, the text goes to standard error. The
+  // leftmost /w is the one that counts.
+  for (int position = 1; position < end; ++position) {
+    if (!IsWorksheetSwitch(argv[position])) continue;
+    if (LookAtWriteTarget(WorksheetName(argv[position] + 2)).standardOutput) SendOutputToErrorStream();
+    break;
+  }
   int names = argc - 1 - end;
   for (int position = 1; end < argc && position < end; ++position) {
     if (!IsSwitch(argv[position])) ++names;
@@ -312,4 +323,10 @@ void ForceWk1Extension(std::string& name) {
   PathParts parts = SplitPath(name);
   parts.extension = ".WK1";
   name = MergePath(parts);
+}
+
+std::string WorksheetName(const std::string& name) {
+  std::string worksheet = name;
+  if (!LookAtWriteTarget(name).asItIs) ForceWk1Extension(worksheet);
+  return worksheet;
 }

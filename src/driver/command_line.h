@@ -28,3 +28,8 @@ void ShowUsage();
 
 // Gives the name the extension .WK1, replacing one that was given.
 void ForceWk1Extension(std::string& name);
+
+// The worksheet name that /wNAME gives: NAME with the extension .WK1, or
+// NAME as it is when it is written as it is (a device, a FIFO, a descriptor
+// of the process such as /dev/stdout).
+std::string WorksheetName(const std::string& name);

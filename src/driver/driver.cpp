@@ -48,6 +48,9 @@ std::int64_t partCount = 1;
 // The input was cut at the row limit.
 bool rowsCut = false;
 
+// The worksheet is written as it is: a device, a pipe, standard output.
+bool worksheetAsItIs = false;
+
 [[noreturn]] void RefuseNames(const std::string& message, const std::string& detail) {
   RefuseCommandLine(message, detail, true);
 }
@@ -65,7 +68,9 @@ bool NamesAnInput(const std::string& worksheetName) {
 
 // Completes and checks the file names: an input is given, the worksheet name
 // is derived when /w was not used, a layout is given, the worksheet is
-// neither the input nor the layout file, and its name names a file.
+// neither the input nor the layout file, and its name names a file. A
+// worksheet written as it is (a device, a pipe, standard output) is never
+// a terminal, and takes no more than one worksheet.
 void SettleFileNames() {
   if (options.inputName.empty()) RefuseNames("Input ascii file not specified", "");
   if (options.outputName.empty() && DefaultOutputName(options.inputName, options.outputName)) {
@@ -76,6 +81,12 @@ void SettleFileNames() {
   if (!NamesAFile(options.outputName)) {
     ReportError("Cannot open WK1 File", options.outputName);
     EndRun(kExitFileFault);
+  }
+  const WriteTarget target = LookAtWriteTarget(options.outputName);
+  worksheetAsItIs = target.asItIs;
+  if (target.terminal) RefuseCommandLine("A worksheet is not written to a terminal", "", false);
+  if (target.asItIs && options.splitInput) {
+    RefuseCommandLine("Several worksheets (/s) cannot be written to", options.outputName, false);
   }
 }
 
@@ -202,9 +213,10 @@ void Convert(int argc, const char* const* argv) {
   currentPart = 0;
   partCount = 1;
   rowsCut = false;
+  worksheetAsItIs = false;
   ParseCommandLine(argc, argv);
   SettleFileNames();
-  if (FileExists(options.outputName)) ConfirmOverwrite(options.outputName);
+  if (!worksheetAsItIs && FileExists(options.outputName)) ConfirmOverwrite(options.outputName);
   if (options.defaultYear == -1) options.defaultYear = CurrentYear();
 
   FileTotals totals;

@@ -58,6 +58,62 @@ mode_t ModeOf(const std::string& name) {
   return stat(name.c_str(), &info) == 0 ? info.st_mode : 0;
 }
 
+// The number at the end of `path` after `prefix`, as in /dev/fd/3; -1 when
+// the path is not the prefix and digits.
+int NumberAfter(const std::string& path, const std::string& prefix) {
+  if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return -1;
+  long number = 0;
+  for (std::size_t i = prefix.size(); i < path.size(); ++i) {
+    if (path[i] < '0' || path[i] > '9' || number > 1000000) return -1;
+    number = number * 10 + (path[i] - '0');
+  }
+  return static_cast<int>(number);
+}
+
+// The descriptor a path of the system's names itself, without following it.
+int DescriptorOfPath(const std::string& path) {
+  for (const std::string& prefix : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+                                    "/proc/" + std::to_string(getpid()) + "/fd/"}) {
+    const int descriptor = NumberAfter(path, prefix);
+    if (descriptor >= 0) return descriptor;
+  }
+  return -1;
+}
+
+// Writes `name` as it is: a device, or a FIFO that has a reader. Nothing is
+// created or cut; what was written is never removed.
+bool OpenAsItIs(StagedFile& staged) {
+  OutputFile& file = staged.file;
+  int fd = open(staged.finalName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    // A FIFO without a reader: the program does not wait for one.
+    const int error = errno;
+    file.error = S_ISFIFO(ModeOf(staged.finalName)) ? 0 : error;
+    return false;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  file.descriptor = fd;
+  staged.stagedName.clear();
+  staged.removable = false;
+  return true;
+}
+
+// Writes descriptor `descriptor` of the process from where it stands, as it
+// was given (a pipe, a terminal refused before, or the file standard output
+// was sent to).
+bool OpenDescriptorAsItIs(StagedFile& staged, int descriptor) {
+  int fd = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) {
+    staged.file.error = errno;
+    return false;
+  }
+  staged.file.descriptor = fd;
+  staged.stagedName.clear();
+  staged.removable = false;
+  return true;
+}
+
 // Writes `name` in place: the earlier file is cut to length 0 at once.
 bool OpenInPlace(StagedFile& staged) {
   if (!CreateOutputFile(staged.file, staged.name)) return false;
@@ -124,8 +180,56 @@ bool CloseOutputFile(OutputFile& file) {
   return result == 0;
 }
 
+int DescriptorNamed(const std::string& name) {
+  std::string path = name;
+  for (int hops = 0; hops < 40; ++hops) {
+    const int descriptor = DescriptorOfPath(path);
+    if (descriptor >= 0) {
+      // One the process opened itself is closed on exec: not one it was given.
+      const int flags = fcntl(descriptor, F_GETFD);
+      return flags >= 0 && !(flags & FD_CLOEXEC) ? descriptor : -1;
+    }
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return -1;
+    std::vector<char> target(PATH_MAX + 1);
+    ssize_t size = readlink(path.c_str(), target.data(), target.size() - 1);
+    if (size <= 0) return -1;
+    std::string text(target.data(), static_cast<std::size_t>(size));
+    path = text[0] == '/' ? text : FolderOf(path) + "/" + text;  // NOLINT(performance-inefficient-string-concatenation): once a link, at most 40 links
+  }
+  return -1;
+}
+
+WriteTarget LookAtWriteTarget(const std::string& name) {
+  WriteTarget target;
+  const int descriptor = DescriptorNamed(name);
+  struct stat info;
+  if (descriptor >= 0 ? fstat(descriptor, &info) != 0 : stat(name.c_str(), &info) != 0) return target;
+  target.asItIs = descriptor >= 0 || (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode));
+  if (S_ISCHR(info.st_mode)) {
+    if (descriptor >= 0) {
+      target.terminal = isatty(descriptor) == 1;
+    } else {
+      int fd = open(name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      target.terminal = fd >= 0 && isatty(fd) == 1;
+      if (fd >= 0) close(fd);
+    }
+  }
+  struct stat output;
+  target.standardOutput = fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == info.st_dev &&
+                          output.st_ino == info.st_ino;
+  return target;
+}
+
 bool OpenStagedFile(StagedFile& staged, const std::string& name) {
   staged.name = name;
+  staged.stagedName.clear();
+  staged.removable = false;
+  const int descriptor = DescriptorNamed(name);
+  if (descriptor >= 0) {
+    staged.finalName = name;
+    return OpenDescriptorAsItIs(staged, descriptor);
+  }
   staged.finalName = FollowLinks(name);
   struct stat earlier;
   // Links that lead round in a circle lead to no file to replace.
@@ -134,8 +238,12 @@ bool OpenStagedFile(StagedFile& staged, const std::string& name) {
     return false;
   }
   bool exists = stat(staged.finalName.c_str(), &earlier) == 0;
-  // A device is written as it is; a FIFO or a folder is refused there.
-  if (exists && !S_ISREG(earlier.st_mode)) return OpenInPlace(staged);
+  if (exists && S_ISDIR(earlier.st_mode)) {
+    staged.file.error = EISDIR;
+    return false;
+  }
+  // A device, or a FIFO that has a reader.
+  if (exists && !S_ISREG(earlier.st_mode)) return OpenAsItIs(staged);
   // A worksheet the user may not write stays refused, although a rename could
   // replace it.
   if (exists && faccessat(AT_FDCWD, staged.finalName.c_str(), W_OK, AT_EACCESS) != 0) {

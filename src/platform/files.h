@@ -38,15 +38,34 @@ struct StagedFile {
   bool removable = false;  // what was written may be removed (an ordinary file, not a device)
 };
 
+// What a name that is to be written leads to, looked at before anything is
+// written.
+struct WriteTarget {
+  bool asItIs = false;          // it is written as it is, never staged or removed: it exists and
+                                // is no ordinary file or folder (a device, a FIFO), or it names a
+                                // descriptor the process was given (/dev/stdout, /dev/fd/N)
+  bool terminal = false;        // a terminal
+  bool standardOutput = false;  // the same file as standard output
+};
+WriteTarget LookAtWriteTarget(const std::string& name);
+
+// The descriptor the process was started with that `name` names
+// (/dev/stdin, /dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link to one of
+// them); -1 when it names none. The process's own descriptors, which it
+// opened itself, are never meant.
+int DescriptorNamed(const std::string& name);
+
 // Opens `name` for writing (the system's reason of a failure in
 // file.error). The file is created beside its final place as
 // .NAME.XXXXXX, in the folder of `name` or of the file its symbolic links
 // lead to, with the earlier file's permission bits and, where the process may
 // set it, its owner; a new file gets 0666 less the umask. When no file can be
 // created in that folder, an existing file is written in place, cut to length
-// 0, and so is a device. False, with nothing touched, when neither can be
-// written, when an existing file may not be written, or for a FIFO or a
-// folder.
+// 0. A name written as it is (LookAtWriteTarget) is written so: a device, a
+// FIFO that has a reader (one without is refused, never waited on), a
+// descriptor of the process from where it stands. False, with nothing
+// touched, when none of that can be written, when an existing file may not
+// be written, or for a folder.
 bool OpenStagedFile(StagedFile& staged, const std::string& name);
 
 // Closes the file and puts it in its final place in one step. False when the

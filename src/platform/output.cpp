@@ -12,6 +12,7 @@ namespace {
 
 bool outputWritten = false;
 bool outputLineEnded = true;
+bool toErrorStream = false;
 
 // Where questions go: standard output, or a descriptor of the user's
 // terminal. Settled at the first question.
@@ -28,7 +29,8 @@ bool SameTerminal(int fd, int other) {
 void SettleQuestionPlace() {
   if (questionPlaceSettled) return;
   questionPlaceSettled = true;
-  if (!StdinIsTerminal() || StdoutIsTerminal()) return;
+  const bool outputIsTerminal = toErrorStream ? isatty(STDERR_FILENO) == 1 : StdoutIsTerminal();
+  if (!StdinIsTerminal() || outputIsTerminal) return;
   if (SameTerminal(STDERR_FILENO, STDIN_FILENO)) {
     questionDescriptor = STDERR_FILENO;
     return;
@@ -43,10 +45,22 @@ void WriteOutput(std::string_view text) {
   if (text.empty()) return;
   // Drawing not yet sent goes first.
   TerminalFlush();
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  if (toErrorStream) {
+    WriteWhole(STDERR_FILENO, text.data(), text.size());
+  } else {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
   outputWritten = true;
   outputLineEnded = text.back() == '\n';
+}
+
+void SendOutputToErrorStream() {
+  toErrorStream = true;
+}
+
+bool OutputToErrorStream() {
+  return toErrorStream;
 }
 
 bool OutputLineEnded() {

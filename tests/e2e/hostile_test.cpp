@@ -339,10 +339,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
-// A FIFO with a reader attached opens for writing, so only the check after
-// the open keeps the run from writing into it, and from deleting it when the
-// run fails (here on the invalid number, with /et).
-TEST(WorksheetFifoWithAReader, IsRefusedAndKept) {
+// A FIFO with a reader attached is written as it is, and never deleted,
+// also when the run fails (here on the invalid number, with /et, before
+// the worksheet's first transfer, so that nothing reached the reader).
+TEST(WorksheetFifoWithAReader, IsWrittenAndKeptWhenTheRunFails) {
   TempFolder folder;
   WriteFile(folder / "lay.txt", "A,5,L\nB,3,N0\n");
   WriteFile(folder / "in.txt", "abcde  1\nabcde  x\n");
@@ -353,9 +353,9 @@ TEST(WorksheetFifoWithAReader, IsRefusedAndKept) {
   char byte;
   const ssize_t received = read(reader, &byte, 1);
   close(reader);
-  EXPECT_EQ(result.exitCode, 254);
-  EXPECT_EQ(result.output, kScan + "\nCannot open WK1 File out.WK1\n");
-  EXPECT_LE(received, 0) << "nothing may be written into the FIFO";
+  EXPECT_EQ(result.exitCode, 250);
+  EXPECT_EQ(result.output, kScan + "\nInvalid number in field 2 (line 2, B)\n");
+  EXPECT_LE(received, 0);
   struct stat info;
   ASSERT_EQ(lstat((folder / "out.WK1").c_str(), &info), 0) << "the FIFO is gone";
   EXPECT_TRUE(S_ISFIFO(info.st_mode));

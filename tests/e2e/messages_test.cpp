@@ -217,6 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Cannot open WK1 File in.WK1", " (Is a directory)"},
         ReasonCase{"WorksheetBeyondAFileSizeLimit", nullptr, {"in.txt", "lay.txt"}, FileSizeLimit(100), 254,
                    "Error writing to file in.WK1", " (File too large)"},
+        ReasonCase{"WorksheetOnAFullDevice", nullptr, {"in.txt", "lay.txt", "/w/dev/full"}, {}, 254,
+                   "Error writing to file /dev/full", " (No space left on device)"},
         // The program's own refusals say nothing more.
         ReasonCase{"InputIsAFifo", [](const TempFolder& f) { MakeFifo(f / "pipe"); }, {"pipe", "lay.txt", "/wout"}, {}, 254,
                    "Error reading input file pipe", ""},

@@ -291,6 +291,40 @@ TEST_F(ScreenInTerminal, RedirectedOutputHoldsPlainTextOnly) {
   for (const std::string& line : pane.Lines()) EXPECT_EQ(line, "");
 }
 
+// A worksheet is never written to a terminal, whatever names it.
+TEST_F(ScreenInTerminal, AWorksheetIsNotWrittenToTheTerminal) {
+  for (const std::string name : {"/dev/stdout", "/dev/tty"}) {
+    SCOPED_TRACE(name);
+    TempFolder run;
+    WriteSmallRun(run, 3);
+    TerminalPane pane(run.path(), ProgramScript("in.txt lay.txt /w" + name));
+    ASSERT_TRUE(pane.started());
+    ASSERT_EQ(WaitForExitCode(run.path()), 255);
+    std::vector<std::string> lines = pane.Lines();
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "A worksheet is not written to a terminal");
+    EXPECT_FALSE(PathExists(run / "in.WK1"));
+    ExpectTerminalRestored(pane, run.path());
+  }
+}
+
+// With the worksheet on standard output the messages go to standard error,
+// here the terminal, as plain text: no panels are drawn.
+TEST_F(ScreenInTerminal, AWorksheetOnStandardOutputLeavesTheMessagesPlainOnTheTerminal) {
+  WriteSmallRun(folder, 3);
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt /w/dev/stdout > sent.bin"));
+  ASSERT_TRUE(pane.started());
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
+  std::vector<std::string> lines = pane.Lines();
+  EXPECT_EQ(lines[0], "Preprocessing input file");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "/dev/stdout successfully created.");
+  RunResult direct = RunKolverta({"in.txt", "lay.txt", "/wdirect", "/v-"}, folder.path());
+  ASSERT_EQ(direct.exitCode, 0);
+  EXPECT_EQ(ReadFile(folder / "sent.bin"), ReadFile(folder / "direct.WK1"));
+  ExpectTerminalRestored(pane, folder.path());
+}
+
 TEST_F(ScreenInTerminal, MessagesOfAFailedRunArePlainTextWhenRedirected) {
   WriteFile(folder / "lay.txt", "Name,5,L\nQty,4,N0\n");
   WriteFile(folder / "in.txt", "abcde   1\nabcde   x\nabcde   3\n");
