@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -70,6 +71,14 @@ int NumberAfter(const std::string& path, const std::string& prefix) {
   return static_cast<int>(number);
 }
 
+// The terminals of the system by their device numbers: the consoles and
+// serial lines (4), the controlling terminal and the system console (5),
+// and pseudo-terminals (136 to 143).
+bool IsTerminalDevice(dev_t device) {
+  const unsigned kind = major(device);
+  return kind == 4 || kind == 5 || (kind >= 136 && kind <= 143);
+}
+
 // The descriptor a path of the system's names itself, without following it.
 int DescriptorOfPath(const std::string& path) {
   for (const std::string& prefix : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
@@ -89,6 +98,12 @@ bool OpenAsItIs(StagedFile& staged) {
     // A FIFO without a reader: the program does not wait for one.
     const int error = errno;
     file.error = S_ISFIFO(ModeOf(staged.finalName)) ? 0 : error;
+    return false;
+  }
+  // A terminal that its number did not tell gets no worksheet either.
+  if (isatty(fd) == 1) {
+    close(fd);
+    file.error = 0;
     return false;
   }
   int flags = fcntl(fd, F_GETFL);
@@ -206,14 +221,11 @@ WriteTarget LookAtWriteTarget(const std::string& name) {
   struct stat info;
   if (descriptor >= 0 ? fstat(descriptor, &info) != 0 : stat(name.c_str(), &info) != 0) return target;
   target.asItIs = descriptor >= 0 || (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode));
-  if (S_ISCHR(info.st_mode)) {
-    if (descriptor >= 0) {
-      target.terminal = isatty(descriptor) == 1;
-    } else {
-      int fd = open(name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-      target.terminal = fd >= 0 && isatty(fd) == 1;
-      if (fd >= 0) close(fd);
-    }
+  if (descriptor >= 0) {
+    target.terminal = isatty(descriptor) == 1;
+  } else if (S_ISCHR(info.st_mode)) {
+    // Known by its number, since opening a device to ask may set it going.
+    target.terminal = IsTerminalDevice(info.st_rdev);
   }
   struct stat output;
   target.standardOutput = fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == info.st_dev &&
