@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "platform/run_input.h"
 #include "platform/text_file.h"
 #include "platform/threads.h"
 #include "run/exit_codes.h"
@@ -326,7 +327,7 @@ struct InputClose {
   if (options.verbose) ShowStatusWord("Running");
   if (!line) FailMemory();
   InputClose closesInput;
-  if (!OpenTextFile(inputFile, inputName)) {
+  if (!OpenRunInput(inputFile, inputName)) {
     FailConversion("\nCan't open file ", WithReason(inputName, inputFile.error), "Error - File", kExitFileFault);
   }
 

@@ -234,6 +234,17 @@ int EndOfSwitches(int argc, const char* const* argv) {
   return argc;
 }
 
+// The position of a lone "-" that stands for standard input: before "--",
+// where the first name would be (position 1 without "--", before any other
+// name with it); 0 when there is none.
+int StandardInputPosition(int argc, const char* const* argv, int end) {
+  for (int position = 1; position < end; ++position) {
+    if (std::strcmp(argv[position], "-") == 0) return position == 1 || end < argc ? position : 0;
+    if (end == argc || !IsSwitch(argv[position])) return 0;
+  }
+  return 0;
+}
+
 // An argument taken as a switch that was meant as a file name: it begins
 // with / and names a path that exists or holds a second /. A lone / is a
 // prefix without a letter, and the name after /w may be absolute.
@@ -277,8 +288,11 @@ void ParseCommandLine(int argc, const char* const* argv) {
   }
   // "--" ends the switches: every argument after it is a file name. On such a
   // command line the names are numbered in their order across the line, the
-  // ones before "--" first; without it a name's number is its position.
+  // ones before "--" first; without it a name's number is its position. A
+  // lone "-" before it that would be the first name stands for standard
+  // input; anywhere else it is a switch without a letter.
   const int end = EndOfSwitches(argc, argv);
+  const int standardInputAt = StandardInputPosition(argc, argv, end);
   // A worksheet that goes to standard output leaves it to the worksheet:
   // from the first message on, the text goes to standard error. The
   // leftmost /w is the one that counts.
@@ -289,20 +303,22 @@ void ParseCommandLine(int argc, const char* const* argv) {
   }
   int names = argc - 1 - end;
   for (int position = 1; end < argc && position < end; ++position) {
-    if (!IsSwitch(argv[position])) ++names;
+    if (!IsSwitch(argv[position]) || position == standardInputAt) ++names;
   }
+  options.standardInput = 0;
   // Last argument first: a switch given twice takes effect as its leftmost
   // occurrence, and of several faults the rightmost is reported.
   for (int position = argc - 1; position >= 1; --position) {
     if (position == end) continue;
     std::string argument = argv[position];
-    if (position < end && IsSwitch(argv[position])) {
+    if (position < end && IsSwitch(argv[position]) && position != standardInputAt) {
       ApplySwitch(argument);
       continue;
     }
     int number = end < argc ? names-- : position;
     if (number == 1) {
       options.inputName = argument;
+      options.standardInput = position == standardInputAt ? 1 : 0;
     } else if (number == 2) {
       options.layoutName = argument;
     } else {

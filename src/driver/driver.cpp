@@ -13,6 +13,7 @@
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/run_input.h"
 #include "platform/terminal.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
@@ -63,7 +64,23 @@ bool NamesAFile(const std::string& name) {
 
 // Writing the worksheet would destroy a file it is read from.
 bool NamesAnInput(const std::string& worksheetName) {
-  return SameFile(worksheetName, options.inputName) || SameFile(worksheetName, options.layoutName);
+  return IsRunInput(worksheetName) || SameFile(worksheetName, options.layoutName);
+}
+
+// Settles how the input is read: by name, or from a descriptor (standard
+// input, /dev/fd/N), whose stream is copied as it is counted. An input
+// without a name has no worksheet name to give.
+void SettleInput() {
+  int error = 0;
+  if (!SettleRunInput(options.inputName, options.standardInput != 0, error)) {
+    ReportError("Error reading input file", WithReason(options.inputName, error));
+    EndRun(kExitFileFault);
+  }
+  if (!options.outputName.empty() || !RunInputIsDescriptor()) return;
+  if (RunInputIsStandardInput()) {
+    RefuseCommandLine("A worksheet name (/wNAME) is needed when the input is standard input", "", false);
+  }
+  RefuseCommandLine("A worksheet name (/wNAME) is needed when the input is", options.inputName, false);
 }
 
 // Completes and checks the file names: an input is given, the worksheet name
@@ -73,6 +90,7 @@ bool NamesAnInput(const std::string& worksheetName) {
 // a terminal, and takes no more than one worksheet.
 void SettleFileNames() {
   if (options.inputName.empty()) RefuseNames("Input ascii file not specified", "");
+  SettleInput();
   if (options.outputName.empty() && DefaultOutputName(options.inputName, options.outputName)) {
     RefuseNames(kCoincide, kUseW);
   }
@@ -100,14 +118,18 @@ void ConfirmOverwrite(const std::string& name) {
 
 // Counts the input and applies the row limit.
 void ScanAndLimitRows(FileTotals& totals) {
-  int error = 0;
-  std::int16_t result = ScanInput(options.inputName, totals, error);
+  ScanFault fault;
+  std::int16_t result = ScanInput(options.inputName, totals, fault);
   if (result == kExitNoMemory) {
     ReportError("Memory allocation failure");
     EndRun(kExitNoMemory);
   }
+  if (result != 0 && fault.inCopy) {
+    ReportError("Error writing to file", WithReason(RunInputCopyName(), fault.error));
+    EndRun(kExitFileFault);
+  }
   if (result != 0) {
-    ReportError("Error reading input file", WithReason(options.inputName, error));
+    ReportError("Error reading input file", WithReason(options.inputName, fault.error));
     EndRun(kExitFileFault);
   }
   if (totals.rowCount > kMaxRows && !options.splitInput) {
@@ -216,6 +238,9 @@ void Convert(int argc, const char* const* argv) {
   worksheetAsItIs = false;
   ParseCommandLine(argc, argv);
   SettleFileNames();
+  // Keys come from the terminal when standard input holds the data.
+  SettleKeyboard(RunInputIsStandardInput());
+  EnterKeyboardMode();
   if (!worksheetAsItIs && FileExists(options.outputName)) ConfirmOverwrite(options.outputName);
   if (options.defaultYear == -1) options.defaultYear = CurrentYear();
 
@@ -244,7 +269,6 @@ int RunConversion(int argc, const char* const* argv) {
   InstallBreakHandler(OnCtrlBreak);
   SetScreenHandlers(SuspendScreen, RefreshScreen);
   SetExitHandler(RestoreCursor);
-  EnterKeyboardMode();
 
   // The one way out of a run: whatever ended it early has been reported and
   // the block pass closed on the way up; the worksheets of the run are
@@ -267,6 +291,7 @@ int RunConversion(int argc, const char* const* argv) {
     errorlevel = kExitNoMemory;
   }
   if (errorlevel != kExitSuccess) AbortOutput(worksheet);
+  ForgetRunInput();
   LeaveTerminal();
   return errorlevel;
 }

@@ -30,13 +30,15 @@ void SettleQuestionPlace() {
   if (questionPlaceSettled) return;
   questionPlaceSettled = true;
   const bool outputIsTerminal = toErrorStream ? isatty(STDERR_FILENO) == 1 : StdoutIsTerminal();
-  if (!StdinIsTerminal() || outputIsTerminal) return;
-  if (SameTerminal(STDERR_FILENO, STDIN_FILENO)) {
+  if (!KeyboardIsTerminal() || outputIsTerminal) return;
+  if (SameTerminal(STDERR_FILENO, KeyboardDescriptor())) {
     questionDescriptor = STDERR_FILENO;
     return;
   }
-  // Opened once and kept for the rest of the run.
-  questionDescriptor = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  // The keyboard that is the terminal itself takes the question too; else
+  // the terminal is opened once and kept for the rest of the run.
+  questionDescriptor = KeyboardDescriptor() != STDIN_FILENO ? KeyboardDescriptor()
+                                                            : open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ bool OutputLineEnded();
 // character was not a line feed.
 void EndOutputLine();
 
-// Writes a question. It goes with the text of WriteOutput, unless standard
-// input is a terminal and that text does not go to one: then it goes to
+// Writes a question. It goes with the text of WriteOutput, unless the
+// keyboard is a terminal and that text does not go to one: then it goes to
 // that terminal, as standard error when that is the same terminal, else as
 // the controlling terminal, so that a user whose output is redirected still
 // sees it. The echo of the answer goes to the same place.

@@ -1,5 +1,7 @@
 #include "platform/text_file.h"
 
+#include "platform/process.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -24,6 +26,21 @@ ssize_t ReadFile(int descriptor, void* into, std::size_t size) {
   return read(descriptor, into, size < readSize ? size : readSize);
 }
 
+// Copies the bytes of the buffer taken since the last copy, up to `upTo`.
+bool CopyTaken(TextFile& file, std::size_t upTo) {
+  while (file.copied < upTo) {
+    const ssize_t put = write(file.copy, file.buffer + file.copied, upTo - file.copied);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      file.error = put < 0 ? errno : 0;
+      file.copyFailed = true;
+      return false;
+    }
+    file.copied += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
 // Fills the buffer with the next bytes of the file. False at the end of the
 // file or when the read fails; either way nothing more is read.
 bool Refill(TextFile& file) {
@@ -41,6 +58,12 @@ bool Refill(TextFile& file) {
     file.end = size;
     return true;
   }
+  // What the buffer held has been taken whole.
+  if (file.copy >= 0 && !CopyTaken(file, file.end)) {
+    file.atEnd = true;
+    return false;
+  }
+  file.copied = 0;
   for (;;) {
     ssize_t got = ReadFile(file.descriptor, file.buffer, sizeof file.buffer);
     if (got > 0) {
@@ -48,7 +71,12 @@ bool Refill(TextFile& file) {
       file.end = static_cast<std::size_t>(got);
       return true;
     }
-    if (got < 0 && errno == EINTR) continue;
+    // A stream may keep the read waiting for long: a signal that breaks into
+    // it is acted on before the read goes on.
+    if (got < 0 && errno == EINTR) {
+      PollBreak();
+      continue;
+    }
     if (got < 0) {
       file.failed = true;
       file.error = errno;
@@ -84,6 +112,9 @@ bool OpenTextFile(TextFile& file, const std::string& name) {
   file.atEnd = false;
   file.failed = false;
   file.error = 0;
+  file.copy = -1;
+  file.copied = 0;
+  file.copyFailed = false;
   file.start = file.end = 0;
   return true;
 }
@@ -96,7 +127,27 @@ void OpenTextInMemory(TextFile& file, std::string_view text) {
   file.atEnd = false;
   file.failed = false;
   file.error = 0;
+  file.copy = -1;
+  file.copied = 0;
+  file.copyFailed = false;
   file.start = file.end = 0;
+}
+
+void ReadTextFrom(TextFile& file, int descriptor, int copy) {
+  file.descriptor = descriptor;
+  file.text = nullptr;
+  file.atEnd = false;
+  file.failed = false;
+  file.error = 0;
+  file.copy = copy;
+  file.copied = 0;
+  file.copyFailed = false;
+  file.start = file.end = 0;
+}
+
+bool FinishTextCopy(TextFile& file) {
+  if (file.copy < 0 || file.copyFailed) return !file.copyFailed;
+  return CopyTaken(file, file.start);
 }
 
 std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit) {

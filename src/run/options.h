@@ -20,6 +20,7 @@ struct Options {
   std::uint16_t stopOnInvalid = 0;   // invalid data ends the run instead of giving an error cell
   std::uint16_t listLayout = 0;      // the layout listing is written
   std::uint16_t splitInput = 0;      // every 8192 input lines go to a worksheet of their own
+  std::uint16_t standardInput = 0;   // the input is standard input: "-" before "--"
 
   std::string inputName;   // the fixed-width text file; empty when not given
   std::string layoutName;  // the layout file; empty when not given

@@ -168,6 +168,41 @@ TEST_F(ScreenInTerminal, YInThePauseCancelsTheRun) {
   ExpectTerminalRestored(pane, folder.path());
 }
 
+// With the data on standard input the keys come from the terminal: the
+// overwrite question is answered there, and a key pauses the run.
+TEST_F(ScreenInTerminal, DataOnStandardInputLeavesTheKeysToTheTerminal) {
+  WriteSmallRun(folder, 3000);
+  WriteFile(folder / "in.WK1", "an earlier worksheet");
+  TerminalPane pane(folder.path(), ProgramScript("- lay.txt /win", "cat in.txt | "));
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.WaitForText(1, 1, "in.WK1 already exists.  Overwrite? (Y/N) "));
+  pane.SendKeys("y x");
+  ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
+  pane.SendKeys("n");
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
+  EXPECT_EQ(pane.TextAt(22, 5, 31), "in.WK1 successfully created.   ");
+  ExpectSmallRunWorksheet(folder, 3000);
+  ExpectTerminalRestored(pane, folder.path());
+}
+
+// Data typed at the terminal is read as the terminal gives it, line by line
+// up to Ctrl-D; none of it is taken for a key.
+TEST_F(ScreenInTerminal, DataTypedAtTheTerminalIsReadToItsEnd) {
+  WriteSmallRun(folder, 2);
+  TerminalPane pane(folder.path(), ProgramScript("- lay.txt /wtyped"));
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.WaitForText(1, 1, "Preprocessing input file"));
+  pane.SendKeys("r0001 Space Space Space 1 Enter r0002 Space Space Space 2 Enter C-d");
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
+  EXPECT_EQ(pane.TextAt(21, 5, 31), "typed.WK1 successfully created.");
+  EXPECT_EQ(ReadFile(folder / "typed.WK1"), [&] {
+    RunResult named = RunKolverta({"in.txt", "lay.txt", "/wnamed", "/v-"}, folder.path());
+    EXPECT_EQ(named.exitCode, 0);
+    return ReadFile(folder / "named.WK1");
+  }());
+  ExpectTerminalRestored(pane, folder.path());
+}
+
 TEST_F(ScreenInTerminal, CtrlCThenNPutsTheScreenBackAndTheRunCompletes) {
   const int rows = 3000;
   WriteSmallRun(folder, rows);
