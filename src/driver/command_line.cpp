@@ -234,6 +234,16 @@ int EndOfSwitches(int argc, const char* const* argv) {
   return argc;
 }
 
+// Whether the worksheet goes to standard output, which then carries it
+// alone: the text of the run goes to standard error from its first message
+// on. The leftmost /w before "--" is the one that counts.
+bool WorksheetOnStandardOutput(const char* const* argv, int end) {
+  for (int position = 1; position < end; ++position) {
+    if (IsWorksheetSwitch(argv[position])) return LookAtWriteTarget(WorksheetName(argv[position] + 2)).standardOutput;
+  }
+  return false;
+}
+
 // The position of a lone "-" that stands for standard input: before "--",
 // where the first name would be (position 1 without "--", before any other
 // name with it); 0 when there is none.
@@ -282,25 +292,18 @@ void ParseCommandLine(int argc, const char* const* argv) {
   options.layoutName.clear();
   argumentCount = argc;
   arguments = argv;
-  if (argc < 2) {
-    ShowUsage();
-    EndRun(kExitCommandLine);
-  }
   // "--" ends the switches: every argument after it is a file name. On such a
   // command line the names are numbered in their order across the line, the
   // ones before "--" first; without it a name's number is its position. A
   // lone "-" before it that would be the first name stands for standard
   // input; anywhere else it is a switch without a letter.
   const int end = EndOfSwitches(argc, argv);
-  const int standardInputAt = StandardInputPosition(argc, argv, end);
-  // A worksheet that goes to standard output leaves it to the worksheet:
-  // from the first message on, the text goes to standard error. The
-  // leftmost /w is the one that counts.
-  for (int position = 1; position < end; ++position) {
-    if (!IsWorksheetSwitch(argv[position])) continue;
-    if (LookAtWriteTarget(WorksheetName(argv[position] + 2)).standardOutput) SendOutputToErrorStream();
-    break;
+  SendOutputToErrorStream(WorksheetOnStandardOutput(argv, end));
+  if (argc < 2) {
+    ShowUsage();
+    EndRun(kExitCommandLine);
   }
+  const int standardInputAt = StandardInputPosition(argc, argv, end);
   int names = argc - 1 - end;
   for (int position = 1; end < argc && position < end; ++position) {
     if (!IsSwitch(argv[position]) || position == standardInputAt) ++names;

@@ -57,8 +57,8 @@ void WriteOutput(std::string_view text) {
   outputLineEnded = text.back() == '\n';
 }
 
-void SendOutputToErrorStream() {
-  toErrorStream = true;
+void SendOutputToErrorStream(bool toError) {
+  toErrorStream = toError;
 }
 
 bool OutputToErrorStream() {

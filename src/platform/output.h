@@ -9,8 +9,9 @@
 void WriteOutput(std::string_view text);
 
 // From now on the text of WriteOutput, and the questions that went with it,
-// go to standard error: standard output carries the worksheet.
-void SendOutputToErrorStream();
+// go to standard error (standard output carries the worksheet), or, with
+// false, to standard output again.
+void SendOutputToErrorStream(bool toError);
 
 // Whether the text goes to standard error.
 bool OutputToErrorStream();
