@@ -1,9 +1,10 @@
 // Fuzzes the walk over the command line: arguments separated by NUL bytes
 // either give settings that all lie in their ranges, or are refused with
-// 255.
+// 255, or end with 0 for the --help and --version that were asked for.
 
 #include "driver/command_line.h"
 #include "fuzz/harness.h"
+#include "platform/files.h"
 #include "run/options.h"
 #include "run/output_kinds.h"
 
@@ -35,7 +36,18 @@ void CheckOptions() {
   FUZZ_CHECK(options.timeFormat == 7 || options.timeFormat == 8);
   FUZZ_CHECK(std::strchr("'^\"", options.labelPrefix) != nullptr && options.labelPrefix != '\0');
   FUZZ_CHECK(options.numberFormat <= 0x40 && (options.numberFormat & 0x0F) == 0);
-  FUZZ_CHECK(options.outputName.empty() || EndsWithKindExtension(options.outputName));
+  // A name written as it is (a device, a FIFO, /dev/stdout) keeps its own.
+  FUZZ_CHECK(options.outputName.empty() || EndsWithKindExtension(options.outputName) ||
+             LookAtWriteTarget(options.outputName).asItIs);
+  FUZZ_CHECK(!options.standardInput || options.inputName == "-");
+}
+
+// Whether an argument before "--" asks for the help or the version.
+bool AsksForHelpOrVersion(const std::vector<std::string>& arguments) {
+  for (std::size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
+    if (arguments[i] == "--help" || arguments[i] == "--version") return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -63,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     ParseCommandLine(static_cast<int>(arguments.size()), argv.data());
   } catch (const RunFault& ended) {
-    FUZZ_CHECK(ended.errorlevel == 255);
+    FUZZ_CHECK(ended.errorlevel == 255 || (ended.errorlevel == 0 && AsksForHelpOrVersion(arguments)));
     return 0;
   }
   CheckOptions();

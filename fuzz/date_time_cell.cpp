@@ -148,9 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       static_cast<std::uint8_t>(0xF0 | (isTime ? options.timeFormat : options.dateFormat));
   try {
     if (isTime) {
-      WriteTimeCell(worksheet, text, static_cast<std::int16_t>(width), time, CellAddress{column, row});
+      WriteTimeCell(worksheet, text, static_cast<std::int16_t>(width), time, CellAddress{column, row}, FieldPlace{});
     } else {
-      WriteDateCell(worksheet, text, static_cast<std::int16_t>(width), date, CellAddress{column, row});
+      WriteDateCell(worksheet, text, static_cast<std::int16_t>(width), date, CellAddress{column, row}, FieldPlace{});
     }
   } catch (const RunFault& ended) {
     FUZZ_CHECK(ended.errorlevel == 250 && options.stopOnInvalid);

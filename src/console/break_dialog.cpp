@@ -36,7 +36,7 @@ constexpr const char* kPlainQuestion = "\nUser ctrl-break interrupt\nCancel proc
 void OnCtrlBreak() {
   Window dialog;
   // With no keyboard to ask, a break is a confirmed cancel.
-  if (!StdinIsTerminal()) Cancel(dialog);
+  if (!KeyboardIsTerminal()) Cancel(dialog);
   // Without a screen the question is asked in plain text, where the user
   // sees it even when standard output is redirected.
   if (!ScreenShown()) {

@@ -7,26 +7,25 @@
 
 namespace {
 
-// The report of an invalid field, and the end of the run when invalid data
-// stops it.
-void ReportInvalidField(const char* message, CellAddress cell) {
-  if (options.verbose) {
-    ShowStatusWord("Error - Data");
-    WriteMessage(message);
-    WriteMessageNumber(static_cast<std::int16_t>(cell.column + 1));
-  }
+// The report of an invalid field (ReportInvalidField), and the end of the
+// run when invalid data stops it.
+void ReportAndStop(const char* message, CellAddress cell, FieldPlace place) {
+  ReportInvalidField(InvalidField{message, cell.column, place});
   if (options.stopOnInvalid) EndRun(kExitInvalidData);
 }
 
 }  // namespace
 
-void RejectField(Wk1Output& out, const char* message, std::uint8_t format, CellAddress cell) {
-  ReportInvalidField(message, cell);
+void RejectField(Wk1Output& out, const char* message, std::uint8_t format, CellAddress cell, FieldPlace place) {
+  ReportAndStop(message, cell, place);
   WriteErrorRecord(out, cell, format);
 }
 
-void RejectField(CellBuffer& cells, const char* message, std::uint8_t format, CellAddress cell) {
-  if (cells.reportsFaults) ReportInvalidField(message, cell);
+// A block's buffer, converted on a worker with messages off, keeps nothing
+// of the field but its error cell; a line's buffer on the run's own thread
+// reports it as the stream does.
+void RejectField(CellBuffer& cells, const char* message, std::uint8_t format, CellAddress cell, FieldPlace place) {
+  if (cells.reportsFaults) ReportAndStop(message, cell, place);
   WriteErrorRecord(cells, cell, format);
 }
 

@@ -9,19 +9,21 @@
 // lack of memory is noted in the buffer for the run's thread to act on in
 // the order of the lines.
 
+#include "convert/invalid_fields.h"
 #include "wk1/cells.h"
 #include "wk1/output.h"
 
 #include <cstdint>
 
-// Invalid data: with messages on, the status word "Error - Data" and the
-// message with the field's column (from 1); then the end of the run with
-// 250 when invalid data stops it, else an error cell with `format`, the
-// format byte the cell would have had.
+// Invalid data: reported (ReportInvalidField: with messages on, the status
+// word "Error - Data" and the message with the field's column from 1, its
+// line and its label); then the end of the run with 250 when invalid data
+// stops it, else an error cell with `format`, the format byte the cell
+// would have had. In a block's cell buffer only the error cell is written.
 [[gnu::cold, gnu::noinline]] void RejectField(Wk1Output& out, const char* message, std::uint8_t format,
-                                              CellAddress cell);
+                                              CellAddress cell, FieldPlace place);
 [[gnu::cold, gnu::noinline]] void RejectField(CellBuffer& cells, const char* message, std::uint8_t format,
-                                              CellAddress cell);
+                                              CellAddress cell, FieldPlace place);
 
 // No memory for a cell: with messages on, the status word "Error - Memory"
 // and "\nMemory allocation error"; then the end of the run with 253. In a

@@ -165,7 +165,8 @@ DateTimeReading ReadTimeParts(std::string_view text, const TimeLayout& time, std
 }
 
 template <typename Cells>
-void WriteDateCellTo(Cells& out, std::string_view text, std::int16_t width, const DateLayout& date, CellAddress cell) {
+void WriteDateCellTo(Cells& out, std::string_view text, std::int16_t width, const DateLayout& date, CellAddress cell,
+                     FieldPlace place) {
   const auto format = static_cast<std::uint8_t>(0xF0 | options.dateFormat);
   text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
   std::int16_t day = 0;
@@ -174,14 +175,15 @@ void WriteDateCellTo(Cells& out, std::string_view text, std::int16_t width, cons
   const DateTimeReading reading = ReadDateParts(text, date, day, month, year);
   if (reading == DateTimeReading::kEmpty) return;
   if (reading == DateTimeReading::kInvalid) {
-    RejectField(out, "\nInvalid date value in field ", format, cell);
+    RejectField(out, "\nInvalid date value in field ", format, cell, place);
     return;
   }
   WriteNumberRecord(out, cell, format, static_cast<double>(DateSerial(day, month, year)));
 }
 
 template <typename Cells>
-void WriteTimeCellTo(Cells& out, std::string_view text, std::int16_t width, const TimeLayout& time, CellAddress cell) {
+void WriteTimeCellTo(Cells& out, std::string_view text, std::int16_t width, const TimeLayout& time, CellAddress cell,
+                     FieldPlace place) {
   const auto format = static_cast<std::uint8_t>(0xF0 | options.timeFormat);
   text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
   std::int32_t hourOfDay = 0;
@@ -190,7 +192,7 @@ void WriteTimeCellTo(Cells& out, std::string_view text, std::int16_t width, cons
   const DateTimeReading reading = ReadTimeParts(text, time, hourOfDay, minute, second);
   if (reading == DateTimeReading::kEmpty) return;
   if (reading == DateTimeReading::kInvalid) {
-    RejectField(out, "\nInvalid time value in field ", format, cell);
+    RejectField(out, "\nInvalid time value in field ", format, cell, place);
     return;
   }
   const std::int32_t seconds = 3600 * hourOfDay + 60 * minute + second;
@@ -200,23 +202,23 @@ void WriteTimeCellTo(Cells& out, std::string_view text, std::int16_t width, cons
 }  // namespace
 
 void WriteDateCell(Wk1Output& out, std::string_view text, std::int16_t width, const DateLayout& date,
-                   CellAddress cell) {
-  WriteDateCellTo(out, text, width, date, cell);
+                   CellAddress cell, FieldPlace place) {
+  WriteDateCellTo(out, text, width, date, cell, place);
 }
 
 void WriteDateCell(CellBuffer& out, std::string_view text, std::int16_t width, const DateLayout& date,
-                   CellAddress cell) {
-  WriteDateCellTo(out, text, width, date, cell);
+                   CellAddress cell, FieldPlace place) {
+  WriteDateCellTo(out, text, width, date, cell, place);
 }
 
 void WriteTimeCell(Wk1Output& out, std::string_view text, std::int16_t width, const TimeLayout& time,
-                   CellAddress cell) {
-  WriteTimeCellTo(out, text, width, time, cell);
+                   CellAddress cell, FieldPlace place) {
+  WriteTimeCellTo(out, text, width, time, cell, place);
 }
 
 void WriteTimeCell(CellBuffer& out, std::string_view text, std::int16_t width, const TimeLayout& time,
-                   CellAddress cell) {
-  WriteTimeCellTo(out, text, width, time, cell);
+                   CellAddress cell, FieldPlace place) {
+  WriteTimeCellTo(out, text, width, time, cell, place);
 }
 
 DateTimeReading ReadDateText(std::string_view text, std::int16_t width, const DateLayout& date) {

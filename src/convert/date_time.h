@@ -2,6 +2,7 @@
 // Date and time cells: a date becomes a worksheet date serial, a time a
 // fraction of a day, both in NUMBER cells with a special date or time format.
 
+#include "convert/invalid_fields.h"
 #include "layout/layout.h"
 #include "wk1/cells.h"
 #include "wk1/output.h"
@@ -19,21 +20,22 @@ enum class DateTimeReading : unsigned char {
 
 // Writes the date as a NUMBER cell, an error cell when it is invalid, or
 // nothing when it is blank or all zeros, into the worksheet stream or a
-// block's cell buffer (Wk1Output or CellBuffer). In the stream, invalid data
-// with stopOnInvalid set ends the run with 250.
+// block's cell buffer (Wk1Output or CellBuffer). Invalid data is reported
+// with the field's `place`; in the stream, with stopOnInvalid set, it ends
+// the run with 250.
 void WriteDateCell(Wk1Output& out, std::string_view text, std::int16_t width, const DateLayout& date,
-                   CellAddress cell);
+                   CellAddress cell, FieldPlace place);
 void WriteDateCell(CellBuffer& out, std::string_view text, std::int16_t width, const DateLayout& date,
-                   CellAddress cell);
+                   CellAddress cell, FieldPlace place);
 
 // Writes the time as a NUMBER cell, an error cell when it is invalid, or
 // nothing when it is blank, into the worksheet stream or a block's cell
-// buffer. In the stream, invalid data with stopOnInvalid set ends the run
-// with 250.
+// buffer. Invalid data is reported with the field's `place`; in the
+// stream, with stopOnInvalid set, it ends the run with 250.
 void WriteTimeCell(Wk1Output& out, std::string_view text, std::int16_t width, const TimeLayout& time,
-                   CellAddress cell);
+                   CellAddress cell, FieldPlace place);
 void WriteTimeCell(CellBuffer& out, std::string_view text, std::int16_t width, const TimeLayout& time,
-                   CellAddress cell);
+                   CellAddress cell, FieldPlace place);
 
 // Reads the text as WriteDateCell and WriteTimeCell do, without writing
 // anything: for the programs that look at data before there is a layout.

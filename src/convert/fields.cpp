@@ -32,25 +32,26 @@ bool KindOf(char letter, FieldKind& kind) {
 
 template <typename Cells>
 inline void ConvertField(Cells& out, const FieldPlan& plan, const FieldStep& step, std::string_view text,
-                         std::int16_t row) {
+                         std::int16_t row, std::int64_t lineNumber) {
   const CellAddress cell{step.column, row};
+  // Where the field is goes to the converters that can find it invalid.
   switch (step.kind) {
     case FieldKind::kLabel: WriteLabelCell(out, text, step.width, cell, plan.labelPrefix); break;
-    case FieldKind::kNumber: WriteNumberCell(out, text, step.width, step.decimals, cell); break;
-    case FieldKind::kDate: WriteDateCell(out, text, step.width, step.field->date, cell); break;
-    case FieldKind::kTime: WriteTimeCell(out, text, step.width, step.field->time, cell); break;
+    case FieldKind::kNumber: WriteNumberCell(out, text, step.width, step.decimals, cell, {lineNumber, step.field->label}); break;
+    case FieldKind::kDate: WriteDateCell(out, text, step.width, step.field->date, cell, {lineNumber, step.field->label}); break;
+    case FieldKind::kTime: WriteTimeCell(out, text, step.width, step.field->time, cell, {lineNumber, step.field->label}); break;
   }
 }
 
 template <typename Cells>
 [[gnu::flatten]] void ConvertLineTo(Cells& out, const FieldPlan& plan, const char* line, std::size_t length,
-                                    std::int16_t row) {
+                                    std::int16_t row, std::int64_t lineNumber) {
   const FieldStep* step = plan.steps;
   const FieldStep* const end = plan.steps + plan.stepCount;
   if (length >= plan.wholeLength) {
     for (; step < end; ++step) {
       ConvertField(out, plan, *step,
-                   std::string_view(line + step->start, static_cast<std::size_t>(step->width)), row);
+                   std::string_view(line + step->start, static_cast<std::size_t>(step->width)), row, lineNumber);
     }
     return;
   }
@@ -60,7 +61,7 @@ template <typename Cells>
     const std::size_t available = length - step->start;
     const auto width = static_cast<std::size_t>(step->width);
     ConvertField(out, plan, *step, std::string_view(line + step->start, width < available ? width : available),
-                 row);
+                 row, lineNumber);
   }
 }
 
@@ -77,9 +78,10 @@ constexpr std::size_t kWidestField = 256;
 // characters as code page 850 (a character that has no byte there as ?,
 // counted), in the other kinds its bytes as they are.
 template <typename Cells>
-void WriteUtf8LabelCell(Cells& out, const FieldPlan& plan, std::string_view text, CellAddress cell) {
+void WriteUtf8LabelCell(Cells& out, const FieldPlan& plan, std::string_view text, CellAddress cell,
+                        FieldPlace place) {
   if (!IsValidUtf8(text)) {
-    RejectField(out, "\nInvalid text in field ", kLabelFormat, cell);
+    RejectField(out, "\nInvalid text in field ", kLabelFormat, cell, place);
     return;
   }
   if (plan.labelsInUtf8) {
@@ -109,20 +111,23 @@ std::string_view OneBytePerCharacter(std::string_view text, char (&bytes)[kWides
 
 template <typename Cells>
 void ConvertUtf8Field(Cells& out, const FieldPlan& plan, const FieldStep& step, std::string_view text,
-                      std::int16_t row) {
+                      std::int16_t row, std::int64_t lineNumber) {
   const CellAddress cell{step.column, row};
+  const FieldPlace place{lineNumber, step.field->label};
   char bytes[kWidestField];
   switch (step.kind) {
-    case FieldKind::kLabel: WriteUtf8LabelCell(out, plan, text, cell); break;
-    case FieldKind::kNumber: WriteNumberCell(out, text, static_cast<std::int16_t>(text.size()), step.decimals, cell); break;
+    case FieldKind::kLabel: WriteUtf8LabelCell(out, plan, text, cell, place); break;
+    case FieldKind::kNumber:
+      WriteNumberCell(out, text, static_cast<std::int16_t>(text.size()), step.decimals, cell, place);
+      break;
     case FieldKind::kDate: {
       const std::string_view characters = OneBytePerCharacter(text, bytes);
-      WriteDateCell(out, characters, static_cast<std::int16_t>(characters.size()), step.field->date, cell);
+      WriteDateCell(out, characters, static_cast<std::int16_t>(characters.size()), step.field->date, cell, place);
       break;
     }
     case FieldKind::kTime: {
       const std::string_view characters = OneBytePerCharacter(text, bytes);
-      WriteTimeCell(out, characters, static_cast<std::int16_t>(characters.size()), step.field->time, cell);
+      WriteTimeCell(out, characters, static_cast<std::int16_t>(characters.size()), step.field->time, cell, place);
       break;
     }
   }
@@ -132,7 +137,8 @@ void ConvertUtf8Field(Cells& out, const FieldPlan& plan, const FieldStep& step, 
 // bytes, when it starts within the line or at its end.
 template <typename Cells>
 [[gnu::cold, gnu::noinline]] void ConvertUtf8LineTo(Cells& out, const FieldPlan& plan, const char* line,
-                                                    std::size_t length, std::int16_t row) {
+                                                    std::size_t length, std::int16_t row,
+                                                    std::int64_t lineNumber) {
   const char* const end = line + length;
   const char* at = line;
   std::size_t position = 0;  // the character `at` begins
@@ -144,7 +150,8 @@ template <typename Cells>
     if (position < step->start) return;
     const char* first = at;
     advance(step->start + static_cast<std::size_t>(step->width));
-    ConvertUtf8Field(out, plan, *step, std::string_view(first, static_cast<std::size_t>(at - first)), row);
+    ConvertUtf8Field(out, plan, *step, std::string_view(first, static_cast<std::size_t>(at - first)), row,
+                     lineNumber);
   }
 }
 
@@ -216,18 +223,20 @@ std::size_t MostCsvLineBytes(const FieldSpec* fields, int fieldCount, int column
   return bytes;
 }
 
-void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row) {
+void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row,
+                 std::int64_t lineNumber) {
   if (plan.utf8 && !IsAscii(std::string_view(line, length))) [[unlikely]] {
-    ConvertUtf8LineTo(out, plan, line, length, row);
+    ConvertUtf8LineTo(out, plan, line, length, row, lineNumber);
     return;
   }
-  ConvertLineTo(out, plan, line, length, row);
+  ConvertLineTo(out, plan, line, length, row, lineNumber);
 }
 
-void ConvertLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row) {
+void ConvertLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row,
+                 std::int64_t lineNumber) {
   if (plan.utf8 && !IsAscii(std::string_view(line, length))) [[unlikely]] {
-    ConvertUtf8LineTo(out, plan, line, length, row);
+    ConvertUtf8LineTo(out, plan, line, length, row, lineNumber);
     return;
   }
-  ConvertLineTo(out, plan, line, length, row);
+  ConvertLineTo(out, plan, line, length, row, lineNumber);
 }

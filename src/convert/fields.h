@@ -54,13 +54,16 @@ std::size_t MostLineBytes(const FieldSpec* fields, int fieldCount);
 // each of the `columns` columns.
 std::size_t MostCsvLineBytes(const FieldSpec* fields, int fieldCount, int columns);
 
-// Converts the included fields of a line of `length` bytes into row `row`
-// of the worksheet stream or of a block's cell buffer (Wk1Output or
-// CellBuffer). A field is reached when every field before it lies wholly
-// within the line; the first one that does not is still given the part of
-// it that does (possibly nothing), and the walk ends there. Read as UTF-8
-// (/u) the fields' widths count characters; a label that is not
-// well-formed UTF-8 is invalid ("\nInvalid text in field "), and in WK1 a
-// label's characters are written as code page 850.
-void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row);
-void ConvertLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row);
+// Converts the included fields of a line of `length` bytes, input line
+// `lineNumber` (from 1, which a field that cannot be read is reported
+// with), into row `row` of the worksheet stream or of a block's cell buffer
+// (Wk1Output or CellBuffer). A field is reached when every field before it
+// lies wholly within the line; the first one that does not is still given
+// the part of it that does (possibly nothing), and the walk ends there.
+// Read as UTF-8 (/u) the fields' widths count characters; a label that is
+// not well-formed UTF-8 is invalid ("\nInvalid text in field "), and in WK1
+// a label's characters are written as code page 850.
+void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row,
+                 std::int64_t lineNumber);
+void ConvertLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::size_t length, std::int16_t row,
+                 std::int64_t lineNumber);

@@ -49,7 +49,7 @@ inline void WriteNumberValue(Cells& out, std::uint8_t format, double value, bool
 }
 
 template <typename Cells>
-void WriteNumberCellTo(Cells& out, std::string_view text, std::int16_t width, std::int16_t decimals, CellAddress cell) {
+void WriteNumberCellTo(Cells& out, std::string_view text, std::int16_t width, std::int16_t decimals, CellAddress cell, FieldPlace place) {
   const std::uint8_t format = NumberFormatByte(decimals);
   const std::size_t capacity = static_cast<std::size_t>(std::max<std::int16_t>(width, 0));
   char* copy = static_cast<char*>(AllocateMemory(capacity + 1));
@@ -68,7 +68,7 @@ void WriteNumberCellTo(Cells& out, std::string_view text, std::int16_t width, st
   switch (reading) {
     case PlainReading::kBlank: return;
     case PlainReading::kNumber: WriteNumberValue(out, format, value, hasPoint, decimals, cell); return;
-    case PlainReading::kOther: RejectField(out, "\nInvalid number in field ", format, cell); return;
+    case PlainReading::kOther: RejectField(out, "\nInvalid number in field ", format, cell, place); return;
   }
 }
 
@@ -79,11 +79,11 @@ bool IsBlankField(std::string_view text) {
 }
 
 void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width, std::int16_t decimals,
-                     CellAddress cell) {
-  WriteNumberCellTo(out, text, width, decimals, cell);
+                     CellAddress cell, FieldPlace place) {
+  WriteNumberCellTo(out, text, width, decimals, cell, place);
 }
 
 void WriteNumberCell(CellBuffer& out, std::string_view text, std::int16_t width, std::int16_t decimals,
-                     CellAddress cell) {
-  WriteNumberCellTo(out, text, width, decimals, cell);
+                     CellAddress cell, FieldPlace place) {
+  WriteNumberCellTo(out, text, width, decimals, cell, place);
 }

@@ -4,6 +4,7 @@
 // end of the line, whichever comes first. Label fields go to WriteLabelCell
 // (wk1/cells.h), which the heading row shares.
 
+#include "convert/invalid_fields.h"
 #include "wk1/cells.h"
 #include "wk1/output.h"
 
@@ -12,14 +13,14 @@
 
 // Writes the text as a NUMBER cell, an error cell when it is not a number, or
 // nothing when it is blank, into the worksheet stream or a block's cell
-// buffer (Wk1Output or CellBuffer). In the stream, invalid text with
-// stopOnInvalid set ends the run with 250 and no memory for the working
-// copy with 253; in a cell buffer the lack of memory is noted (see
-// convert/cell_faults.h).
+// buffer (Wk1Output or CellBuffer). Invalid text is reported with the
+// field's `place`; in the stream, invalid text with stopOnInvalid set ends
+// the run with 250 and no memory for the working copy with 253; in a cell
+// buffer the lack of memory is noted (see convert/cell_faults.h).
 void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width, std::int16_t decimals,
-                     CellAddress cell);
+                     CellAddress cell, FieldPlace place);
 void WriteNumberCell(CellBuffer& out, std::string_view text, std::int16_t width, std::int16_t decimals,
-                     CellAddress cell);
+                     CellAddress cell, FieldPlace place);
 
 // True when the text holds only blanks (an empty text is blank).
 bool IsBlankField(std::string_view text);

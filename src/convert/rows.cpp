@@ -2,17 +2,20 @@
 
 #include "console/screen.h"
 #include "convert/fields.h"
+#include "convert/invalid_fields.h"
 #include "convert/sheets.h"
 #include "convert/workers.h"
 #include "csv/rows.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "platform/run_input.h"
 #include "platform/text_file.h"
 #include "platform/threads.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
 #include "run/output_kinds.h"
+#include "run/reasons.h"
 #include "run/report.h"
 #include "run/run_fault.h"
 #include "run/utf8.h"
@@ -81,13 +84,15 @@ void ReportUnmappedCharacters(std::int64_t count) {
                            : " characters had no WK1 form and were written as ?"));
 }
 
-// Ends the pass on a line that ReadLine gave as a fault: a read that failed
-// or a line longer than the record.
-[[noreturn]] void FailLine(long length, const std::string& inputName) {
+// Ends the pass on a line that ReadLine gave as a fault: a read that failed,
+// or line `lineNumber` (from 1) longer than the record.
+[[noreturn]] void FailLine(long length, const std::string& inputName, std::int64_t lineNumber) {
   if (length == kReadFailed) {
-    FailConversion("\nError reading input file ", inputName, "Error - File", kExitFileFault);
+    FailConversion("\nError reading input file ", WithReason(inputName, inputFile.error), "Error - File",
+                   kExitFileFault);
   }
-  FailConversion("\nInvalid record length in file ", inputName, "Error - Layout", kExitLayoutFault);
+  FailConversion("\nInvalid record length in file ", inputName + " (line " + std::to_string(lineNumber) + ")",
+                 "Error - Layout", kExitLayoutFault);
 }
 
 [[noreturn]] void FailMemory() {
@@ -117,6 +122,7 @@ struct LineBlock {
   long lengths[kMaxBlockLines] = {};
   int lineCount = 0;
   std::int64_t firstRow = 0;
+  std::int64_t firstLine = 0;   // the input line of the first, from 1
   long fault = 0;               // the line after the block, when ReadLine gave it as a fault
   bool converted = false;       // a worker has written the block's cells
   bool opensWorksheet = false;  // its first line is the first of a further worksheet
@@ -156,7 +162,8 @@ void ConvertBlock(LineBlock& block) {
   int i = 0;
   for (; i < block.lineCount && block.cells.memoryFaultAt == CellBuffer::kNoFault; ++i) {
     ConvertLine(block.cells, plan, block.text + static_cast<std::size_t>(i) * block.stride,
-                static_cast<std::size_t>(block.lengths[i]), static_cast<std::int16_t>(block.firstRow + i));
+                static_cast<std::size_t>(block.lengths[i]), static_cast<std::int16_t>(block.firstRow + i),
+                block.firstLine + i);
   }
   block.convertedLines = i;
 }
@@ -320,6 +327,7 @@ void ConvertInBlocks(SheetOutput& out, BlockPool& pool, const FieldSpec* fields,
     while (!ended && filled < written + pool.blockCount) {
       LineBlock& block = *pool.blocks[filled % pool.blockCount];
       block.lineCount = 0;
+      block.firstLine = lines + 1;
       block.fault = 0;
       block.converted = false;
       block.opensWorksheet = false;
@@ -378,19 +386,20 @@ void ConvertInBlocks(SheetOutput& out, BlockPool& pool, const FieldSpec* fields,
     if (block.opensWorksheet) next(out, fields, totals);
     WriteBlock(out, block);
     if (block.cells.memoryFaultAt != CellBuffer::kNoFault) FailMemory();
-    if (block.fault != 0) FailLine(block.fault, inputName);
+    if (block.fault != 0) FailLine(block.fault, inputName, block.firstLine + block.lineCount);
     ++written;
   }
 }
 
-// Converts one line on this thread: for WK1 into the worksheet stream, for
+// Converts input line `lineNumber` (from 1) on this thread: for WK1 into the worksheet stream, for
 // the other kinds into the line's cell buffer, then written out.
-inline void ConvertOneLine(SheetOutput& out, const char* line, std::size_t length, std::int64_t row) {
+inline void ConvertOneLine(SheetOutput& out, const char* line, std::size_t length, std::int64_t row,
+                           std::int64_t lineNumber) {
   if (out.kind == OutputKind::kWk1) {
-    ConvertLine(*out.wk1, plan, line, length, static_cast<std::int16_t>(row));
+    ConvertLine(*out.wk1, plan, line, length, static_cast<std::int16_t>(row), lineNumber);
     return;
   }
-  ConvertLine(out.lineCells, plan, line, length, static_cast<std::int16_t>(row));
+  ConvertLine(out.lineCells, plan, line, length, static_cast<std::int16_t>(row), lineNumber);
   WriteLineCells(out, row);
 }
 
@@ -411,11 +420,12 @@ struct InputClose {
   if (options.verbose) ShowStatusWord("Running");
   if (!line) FailMemory();
   InputClose closesInput;
-  if (!OpenTextFile(inputFile, inputName)) {
-    FailConversion("\nCan't open file ", inputName, "Error - File", kExitFileFault);
+  if (!OpenRunInput(inputFile, inputName)) {
+    FailConversion("\nCan't open file ", WithReason(inputName, inputFile.error), "Error - File", kExitFileFault);
   }
 
   PlanFields(plan, fields, totals);
+  ForgetInvalidFields();
   const std::int64_t firstRow = titles ? 1 : 0;
   const int workers = ConversionWorkers(totals);
   if (HeldPool pool = workers > 0 ? OpenPool(out, totals, workers) : nullptr) {
@@ -428,14 +438,14 @@ struct InputClose {
     for (std::int64_t lines = 0; lines < totals.rowCount; ++lines) {
       long length = ReadLine(line, limit);
       if (length == kEndOfInput) break;
-      if (length == kReadFailed || IsTooLong(line, length, totals)) FailLine(length, inputName);
+      if (length == kReadFailed || IsTooLong(line, length, totals)) FailLine(length, inputName, lines + 1);
       if (worksheetLines == perWorksheet) {
         next(out, fields, totals);
         row = firstRow;
         worksheetLines = 0;
       }
       if (options.verbose) ShowCurrentRow(shownLine++);
-      ConvertOneLine(out, line, static_cast<std::size_t>(length), row);
+      ConvertOneLine(out, line, static_cast<std::size_t>(length), row, lines + 1);
       ++row;
       ++worksheetLines;
       if (options.verbose && KeyWaiting()) PauseRun("Running");

@@ -4,12 +4,14 @@
 #include "platform/memory.h"
 #include "platform/output.h"
 #include "platform/process.h"
+#include "platform/run_input.h"
 #include "platform/text_file.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
 #include "run/output_kinds.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -18,22 +20,26 @@ constexpr char kSpinner[] = "-\\|/";
 
 }  // namespace
 
-std::int16_t ScanInput(const std::string& inputName, FileTotals& totals) {
+std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFault& fault) {
+  fault = ScanFault{};
   if (options.verbose) {
     WriteOutput("Preprocessing input file\n");
     HideCursor();
   }
-  if (!OpenTextFile(scanFile, inputName)) return kExitFileFault;
-  if (!TextFileLength(scanFile, totals.inputSize)) {
-    CloseTextFile(scanFile);
+  // The input, closed however the scan ends (a break may end the run).
+  struct InputClose {
+    ~InputClose() { CloseTextFile(scanFile); }
+  };
+  const bool opened = OpenRunInput(scanFile, inputName);
+  InputClose closesInput;
+  if (!opened || !TextFileLength(scanFile, totals.inputSize)) {
+    fault = ScanFault{scanFile.error, scanFile.copyFailed};
     return kExitFileFault;
   }
   std::size_t limit = LineBytesOf(static_cast<std::size_t>(totals.recordLength)) + 2;
-  char* line = static_cast<char*>(AllocateMemory(limit + 2));
-  if (!line) {
-    CloseTextFile(scanFile);
-    return kExitNoMemory;
-  }
+  std::unique_ptr<char, MemoryRelease> held(static_cast<char*>(AllocateMemory(limit + 2)));
+  char* line = held.get();
+  if (!line) return kExitNoMemory;
   // Past the row limit nothing is converted or shown, so without /s the
   // count stops once it is known to be over the limit.
   std::int64_t count = totals.rowCount;
@@ -45,10 +51,12 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals) {
     if (options.verbose) ShowSpinner(kSpinner[count % 4]);
   }
   totals.rowCount = count;
-  CloseTextFile(scanFile);
-  ReleaseMemory(line);
-  // A read that fails is no end of the file: the count would be short.
-  if (scanFile.failed) return kExitFileFault;
+  // A read that fails is no end of the file: the count would be short. A
+  // stream read once is copied up to where the count stopped.
+  if (scanFile.failed || !FinishRunInputCopy(scanFile)) {
+    fault = ScanFault{scanFile.error, scanFile.copyFailed};
+    return kExitFileFault;
+  }
   if (options.verbose) ShowNormalCursor();
   return 0;
 }

@@ -6,8 +6,19 @@
 #include <cstdint>
 #include <string>
 
+// Why the scan could not read the input: the system's error number (0 for a
+// file the program refuses itself: a FIFO or a device), and whether it was
+// the copy of an input that can be read only once that could not be made
+// or written (RunInputCopyName, platform/run_input.h).
+struct ScanFault {
+  int error = 0;
+  bool inCopy = false;
+};
+
 // Counts the input lines into rowCount and stores the file's length in
-// inputSize. Returns 0 when done, 253 when no memory was available, 254 when
-// the file cannot be opened or measured. Without /s counting stops once the
+// inputSize, opening the input as the run reads it (OpenRunInput: a stream
+// is copied on the way). Returns 0 when done, 253 when no memory was
+// available, 254 when the file cannot be opened, measured or read, or its
+// copy written, with `fault` saying why. Without /s counting stops once the
 // count is past the row limit, since nothing after that is converted.
-std::int16_t ScanInput(const std::string& inputName, FileTotals& totals);
+std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFault& fault);

@@ -4,11 +4,16 @@
 #include "convert/fields.h"
 #include "csv/fields.h"
 #include "csv/rows.h"
+#include "platform/errors.h"
 #include "platform/keyboard.h"
+#include "platform/library_support.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "platform/run_input.h"
+#include "platform/temporary_folder.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
+#include "run/reasons.h"
 #include "run/report.h"
 #include "run/run_fault.h"
 #include "run/utf8.h"
@@ -45,6 +50,11 @@ constexpr int kWritingPollMilliseconds = 50;
   EndRun(errorlevel == kExitNoMemory ? kExitNoMemory : kExitFileFault);
 }
 
+// The system's text for `error`, the reason of a failed call; empty for 0.
+std::string SystemReason(int error) {
+  return error == 0 ? std::string() : SystemErrorText(error);
+}
+
 [[noreturn]] void FailWorkbook(const SheetOutput& out) {
   FailWrite(out, out.workbook.fault.errorlevel, out.workbook.fault.reason);
 }
@@ -78,7 +88,9 @@ void WriteRecordsToWorkbook(SheetOutput& out, const Octet* records, std::size_t 
 
 void WriteCsvLine(SheetOutput& out, const Octet* records, std::size_t size) {
   const char* end = PutCsvLine(out.csvLine, records, size, out.columns, out.csvSlots, out.encoding);
-  if (!PutCsvText(out.csv, out.csvLine, static_cast<std::size_t>(end - out.csvLine))) FailWrite(out, kExitFileFault, "");
+  if (!PutCsvText(out.csv, out.csvLine, static_cast<std::size_t>(end - out.csvLine))) {
+    FailWrite(out, kExitFileFault, SystemReason(out.csv.file.file.error));
+  }
 }
 
 // The wait for the writing of the workbook, which answers the pause key and
@@ -96,6 +108,30 @@ void AwaitWorkbook(SheetOutput& out) {
       PauseRun("Writing");
     }
   }
+}
+
+// Copies the workbook, complete and checked in the temporary folder, to the
+// name written as it is, and lets go of the copy. A key and a signal are
+// looked at between its parts, as while it was written; a failed write (a
+// pipe whose reader has gone among them) ends the run with 254.
+void CopyWorkbook(SheetOutput& out) {
+  constexpr std::size_t kPart = std::size_t{1} << 20;
+  const std::string path = ReopenablePath(out.workbookCopy);
+  const std::int64_t size = FileSizeOf(path);
+  if (size < 0) FailWrite(out, kExitFileFault, "the workbook written in the temporary folder could not be read");
+  std::string bytes;
+  for (std::int64_t offset = 0; offset < size;) {
+    PollBreak();
+    const auto part = static_cast<std::size_t>(std::min<std::int64_t>(size - offset, kPart));
+    if (!ReadFileRange(path, offset, part, bytes)) {
+      FailWrite(out, kExitFileFault, "the workbook written in the temporary folder could not be read");
+    }
+    if (!WriteOutputFile(out.workbookFile.file, bytes.data(), bytes.size())) {
+      FailWrite(out, kExitFileFault, SystemReason(out.workbookFile.file.error));
+    }
+    offset += static_cast<std::int64_t>(part);
+  }
+  CloseOutputFile(out.workbookCopy);
 }
 
 // The most bytes of a heading: its label's, as code page 850 in UTF-8 when
@@ -155,6 +191,7 @@ bool OpenSheetOutput(SheetOutput& out, Wk1Output& wk1, const std::string& name, 
   out.encoding = options.utf8Input ? LabelEncoding::kUtf8 : LabelEncoding::kCodePage850;
   out.columns = totals.includedCount;
   out.worksheets = 0;
+  out.openReason.clear();
   switch (out.kind) {
     case OutputKind::kWk1: return OpenOutput(wk1, name);
     case OutputKind::kCsv: return OpenCsvOutput(out.csv, name);
@@ -163,7 +200,17 @@ bool OpenSheetOutput(SheetOutput& out, Wk1Output& wk1, const std::string& name, 
   if (!OpenStagedFile(out.workbookFile, name)) return false;
   out.workbookFileOpen = true;
   AddRemoveOnAbort(StagedFileToRemove(out.workbookFile));
-  if (OpenWorkbook(out.workbook, ReopenablePath(out.workbookFile.file), name, NeedsZip64(fields, totals))) return true;
+  const OutputFile* written = &out.workbookFile.file;
+  if (out.workbookFile.asItIs) {
+    if (!OpenScratchFile(out.workbookCopy)) {
+      out.openReason = WithReason("no file could be made in the temporary folder " + TemporaryFolder(),
+                                  out.workbookCopy.error);
+      AbortSheetOutput(out);
+      return false;
+    }
+    written = &out.workbookCopy;
+  }
+  if (OpenWorkbook(out.workbook, ReopenablePath(*written), name, NeedsZip64(fields, totals))) return true;
   const bool noMemory = out.workbook.fault.errorlevel == kExitNoMemory;
   AbortSheetOutput(out);
   if (noMemory) {
@@ -171,6 +218,17 @@ bool OpenSheetOutput(SheetOutput& out, Wk1Output& wk1, const std::string& name, 
     EndRun(kExitNoMemory);
   }
   return false;
+}
+
+std::string NamedOpenFault(const SheetOutput& out, const std::string& name) {
+  switch (out.kind) {
+    case OutputKind::kWk1: return WithReason(name, out.wk1->file.file.error);
+    case OutputKind::kCsv: return WithReason(name, out.csv.file.file.error);
+    case OutputKind::kXlsx: break;
+  }
+  if (!out.openReason.empty()) return name + " (" + out.openReason + ")";
+  if (!out.workbook.fault.reason.empty()) return name + " (" + out.workbook.fault.reason + ")";
+  return WithReason(name, out.workbookFile.file.error);
 }
 
 void PrepareLineCells(SheetOutput& out, const FieldSpec* fields, const FileTotals& totals) {
@@ -200,7 +258,10 @@ void BeginSheet(SheetOutput& out, const FieldSpec* fields, const FileTotals& tot
   ++out.worksheets;
   if (out.kind == OutputKind::kXlsx) {
     Workbook& book = out.workbook;
-    if (!AddWorksheet(book, WorksheetName(options.inputName, part))) FailWorkbook(out);
+    // An input read from a descriptor (standard input, /dev/fd/N) has no
+    // name of its own: the worksheets take the workbook's.
+    const std::string& named = RunInputIsDescriptor() ? options.outputName : options.inputName;
+    if (!AddWorksheet(book, WorksheetName(named, part))) FailWorkbook(out);
     for (int i = 0; i < totals.fieldCount; ++i) {
       if (fields[i].include && !SetColumnWidth(book, fields[i].column, ColumnWidth(fields[i]))) FailWorkbook(out);
     }
@@ -226,19 +287,20 @@ void WriteBlockCells(SheetOutput& out, const Octet* records, std::size_t size, s
 }
 
 void WriteCsvText(SheetOutput& out, const char* text, std::size_t size) {
-  if (!PutCsvText(out.csv, text, size)) FailWrite(out, kExitFileFault, "");
+  if (!PutCsvText(out.csv, text, size)) FailWrite(out, kExitFileFault, SystemReason(out.csv.file.file.error));
 }
 
 void CloseSheetOutput(SheetOutput& out) {
   if (out.kind == OutputKind::kCsv) {
-    if (!CommitCsvOutput(out.csv)) FailWrite(out, kExitFileFault, "");
+    if (!CommitCsvOutput(out.csv)) FailWrite(out, kExitFileFault, SystemReason(out.csv.file.file.error));
     return;
   }
   if (out.kind != OutputKind::kXlsx) return;
   if (!StartClosingWorkbook(out.workbook)) FailWorkbook(out);
   AwaitWorkbook(out);
   if (!FinishClosingWorkbook(out.workbook)) FailWorkbook(out);
-  if (!CommitStagedFile(out.workbookFile)) FailWrite(out, kExitFileFault, "");
+  if (out.workbookFile.asItIs) CopyWorkbook(out);
+  if (!CommitStagedFile(out.workbookFile)) FailWrite(out, kExitFileFault, SystemReason(out.workbookFile.file.error));
   out.workbookFileOpen = false;
   SetRemoveOnAbort("");
   if (options.verbose) ShowStatusWord("Done");
@@ -247,6 +309,7 @@ void CloseSheetOutput(SheetOutput& out) {
 void AbortSheetOutput(SheetOutput& out) {
   DiscardCsvOutput(out.csv);
   DiscardWorkbook(out.workbook);
+  CloseOutputFile(out.workbookCopy);
   if (out.workbookFileOpen) {
     DiscardStagedFile(out.workbookFile);
     out.workbookFileOpen = false;

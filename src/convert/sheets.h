@@ -36,10 +36,14 @@ struct SheetOutput {
   LabelEncoding encoding = LabelEncoding::kCodePage850;  // how the labels' bytes are read
   int columns = 0;                                       // worksheet columns: 0 to columns - 1
 
-  // XLSX: the workbook and the file the library writes it to, beside its name.
+  // XLSX: the workbook and the file the library writes it to, beside its
+  // name; or, for a name written as it is (a device, a pipe, standard
+  // output), in the temporary folder, copied there once it is complete.
   Workbook workbook;
   StagedFile workbookFile;
   bool workbookFileOpen = false;
+  OutputFile workbookCopy;
+  std::string openReason;       // why the file could not be opened, where no call on it says
   std::int64_t worksheets = 0;  // added so far
 
   // CSV: the file, the text of one line and the places of its fields.
@@ -61,12 +65,20 @@ extern SheetOutput sheets;
 // cannot be opened or made; nothing is reported and nothing is left. A lack
 // of memory for the workbook ends the run with 253 ("Memory allocation
 // failure", as before the panels). A workbook whose worksheets may pass
-// 4 GiB is written with ZIP64.
+// 4 GiB is written with ZIP64. A name written as it is (platform/files.h)
+// is written so for WK1 and CSV; the library, which seeks in the file it
+// writes, writes such a workbook into the temporary folder.
 bool OpenSheetOutput(SheetOutput& out, Wk1Output& wk1, const std::string& name, const FieldSpec* fields,
                      const FileTotals& totals);
 
+// The name of a file that OpenSheetOutput could not open, followed by why
+// in parentheses where there is a reason: the system's, or for a workbook
+// the library's words.
+std::string NamedOpenFault(const SheetOutput& out, const std::string& name);
+
 // Begins worksheet `part` (from 1) of an XLSX or CSV output: for XLSX a
-// worksheet named after the input (WorksheetName) with the columns' widths
+// worksheet named after the input (WorksheetName; after the workbook when
+// the input is read from a descriptor) with the columns' widths
 // and, with headings, the heading row frozen at its top; for CSV, with
 // headings, the heading line. Read as UTF-8 (/u), a heading that is no
 // UTF-8 is read as code page 850. Nothing for WK1, whose prologue the
@@ -94,7 +106,8 @@ void WriteCsvText(SheetOutput& out, const char* text, std::size_t size);
 // workbook is written beside the run (StartClosingWorkbook), which
 // meanwhile shows the status word "Writing", answers the pause key and
 // Ctrl-C as it does while converting, and on a cancel ends the writing at
-// once. A failure is reported and ends the run (254, or 253).
+// once; one for a name written as it is is then copied there. A failure is
+// reported and ends the run (254, or 253).
 void CloseSheetOutput(SheetOutput& out);
 
 // Removes what was written of an XLSX or CSV output that is not complete;

@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include "platform/files.h"
 #include "platform/output.h"
 #include "platform/paths.h"
 #include "run/exit_codes.h"
@@ -16,19 +17,19 @@
 
 namespace {
 
-// Reports a fault of the command line and ends the run.
+// The arguments of the run, for the hint on names that begin with /.
+int argumentCount = 0;
+const char* const* arguments = nullptr;
+
 [[noreturn]] void Refuse(std::string_view message, std::string_view detail, bool withUsage) {
-  ReportError(message, detail);
-  if (withUsage) ShowUsage();
-  EndRun(kExitCommandLine);
+  RefuseCommandLine(message, detail, withUsage);
 }
 
 // Each switch gets its whole argument, prefix included; the letter is at
 // position 1.
 
 void ShowHelp(const std::string&) {
-  ShowUsage();
-  EndRun(kExitCommandLine);
+  RefuseCommandLine("", "", true);
 }
 
 void SetOutputName(const std::string& argument) {
@@ -160,7 +161,34 @@ constexpr SwitchRow kSwitches[] = {
     {"Uu", SetUtf8Input},
 };
 
+// The words of a Linux command line that the switches refuse, given a
+// meaning of their own: both end the run with 0, since their output was
+// asked for.
+void ShowHelpAsked() {
+  ShowUsage();
+  EndRun(kExitSuccess);
+}
+
+void ShowVersion() {
+  WriteOutput(kProgramTitle);
+  WriteOutput("\n");
+  EndRun(kExitSuccess);
+}
+
+struct WordRow {
+  const char* word;
+  void (*apply)();
+};
+
+constexpr WordRow kWords[] = {
+    {"--help", ShowHelpAsked},
+    {"--version", ShowVersion},
+};
+
 void ApplySwitch(const std::string& argument) {
+  for (const WordRow& row : kWords) {
+    if (argument == row.word) row.apply();
+  }
   char letter = argument.c_str()[1];
   for (const SwitchRow& row : kSwitches) {
     for (const char* accepted = row.letters; letter && *accepted; ++accepted) {
@@ -190,7 +218,10 @@ constexpr const char* kUsageLines[] = {
     "/dd#, # one of {1..28}, sets default day value for MY dates (default 1).",
     "/dy#, # one of {0..199}, sets default year value for DM dates (default current year).",
     "/l, writes the layout file with start and end columns to TMP#.$$$ for checking.",
+    "/s, converts every line: each 8192 lines go to a worksheet of their own.",
     "/ox, x one of {w,x,c}, writes a WK1, XLSX or CSV file (default w).",
+    "/u, reads the input as UTF-8: widths count characters.",
+    "-- ends the switches, so that file names after it may begin with / or -.",
     "/? Displays this help screen.",
     "",
     "Sets DOS ErrorLevel on exit as follows:",
@@ -204,6 +235,10 @@ bool IsSwitch(const char* argument) {
   return argument[0] == '-' || argument[0] == '/';
 }
 
+bool IsWorksheetSwitch(const char* argument) {
+  return IsSwitch(argument) && (argument[1] == 'w' || argument[1] == 'W') && argument[2] != '\0';
+}
+
 // The position of the first "--", or argc when there is none.
 int EndOfSwitches(int argc, const char* const* argv) {
   for (int position = 1; position < argc; ++position) {
@@ -212,43 +247,104 @@ int EndOfSwitches(int argc, const char* const* argv) {
   return argc;
 }
 
+// Whether the worksheet goes to standard output, which then carries it
+// alone: the text of the run goes to standard error from its first message
+// on. The leftmost /w before "--" is the one that counts. The switches are
+// not read yet, so a name that takes an extension takes the default's; one
+// written as it is, which is how standard output's pipe or device is
+// named, keeps its form whatever the kind.
+bool WorksheetOnStandardOutput(const char* const* argv, int end) {
+  for (int position = 1; position < end; ++position) {
+    if (IsWorksheetSwitch(argv[position])) return LookAtWriteTarget(OutputFileName(argv[position] + 2)).standardOutput;
+  }
+  return false;
+}
+
+// The position of a lone "-" that stands for standard input: before "--",
+// where the first name would be (position 1 without "--", before any other
+// name with it); 0 when there is none.
+int StandardInputPosition(int argc, const char* const* argv, int end) {
+  for (int position = 1; position < end; ++position) {
+    if (std::strcmp(argv[position], "-") == 0) return position == 1 || end < argc ? position : 0;
+    if (end == argc || !IsSwitch(argv[position])) return 0;
+  }
+  return 0;
+}
+
+// An argument taken as a switch that was meant as a file name: it begins
+// with / and names a path that exists or holds a second /. A lone / is a
+// prefix without a letter, and the name after /w may be absolute.
+bool LooksLikeAnAbsoluteName(const char* argument) {
+  if (argument[0] != '/' || argument[1] == '\0' || argument[1] == 'w' || argument[1] == 'W') return false;
+  return std::strchr(argument + 1, '/') != nullptr || AnythingExists(argument);
+}
+
+bool AbsoluteNameAmongSwitches() {
+  const int end = EndOfSwitches(argumentCount, arguments);
+  for (int position = 1; position < end; ++position) {
+    if (LooksLikeAnAbsoluteName(arguments[position])) return true;
+  }
+  return false;
+}
+
+constexpr const char* kAbsoluteNameHint =
+    "File names that begin with / go after --:  kolverta [switches] -- FILE LAYOUT\n";
+
 }  // namespace
+
+void RefuseCommandLine(std::string_view message, std::string_view detail, bool withUsage) {
+  if (!message.empty()) ReportError(message, detail);
+  if (withUsage) ShowUsage();
+  if ((withUsage || options.verbose) && AbsoluteNameAmongSwitches()) {
+    EndOutputLine();
+    WriteOutput(kAbsoluteNameHint);
+  }
+  EndRun(kExitCommandLine);
+}
 
 void ParseCommandLine(int argc, const char* const* argv) {
   options.inputName.clear();
   options.outputName.clear();
   options.layoutName.clear();
+  argumentCount = argc;
+  arguments = argv;
+  // "--" ends the switches: every argument after it is a file name. On such a
+  // command line the names are numbered in their order across the line, the
+  // ones before "--" first; without it a name's number is its position. A
+  // lone "-" before it that would be the first name stands for standard
+  // input; anywhere else it is a switch without a letter.
+  const int end = EndOfSwitches(argc, argv);
+  SendOutputToErrorStream(WorksheetOnStandardOutput(argv, end));
   if (argc < 2) {
     ShowUsage();
     EndRun(kExitCommandLine);
   }
-  // "--" ends the switches: every argument after it is a file name. On such a
-  // command line the names are numbered in their order across the line, the
-  // ones before "--" first; without it a name's number is its position.
-  const int end = EndOfSwitches(argc, argv);
+  const int standardInputAt = StandardInputPosition(argc, argv, end);
   int names = argc - 1 - end;
   for (int position = 1; end < argc && position < end; ++position) {
-    if (!IsSwitch(argv[position])) ++names;
+    if (!IsSwitch(argv[position]) || position == standardInputAt) ++names;
   }
+  options.standardInput = 0;
   // Last argument first: a switch given twice takes effect as its leftmost
   // occurrence, and of several faults the rightmost is reported.
   for (int position = argc - 1; position >= 1; --position) {
     if (position == end) continue;
     std::string argument = argv[position];
-    if (position < end && IsSwitch(argv[position])) {
+    if (position < end && IsSwitch(argv[position]) && position != standardInputAt) {
       ApplySwitch(argument);
       continue;
     }
     int number = end < argc ? names-- : position;
     if (number == 1) {
       options.inputName = argument;
+      options.standardInput = position == standardInputAt ? 1 : 0;
     } else if (number == 2) {
       options.layoutName = argument;
     } else {
       Refuse("Invalid command line parameter", argument, true);
     }
   }
-  if (!options.outputName.empty()) ForceOutputExtension(options.outputName);
+  if (!options.outputName.empty()) options.outputName = OutputFileName(options.outputName);
 }
 
 void ShowUsage() {
@@ -263,4 +359,10 @@ void ForceOutputExtension(std::string& name) {
   PathParts parts = SplitPath(name);
   parts.extension = RunKind().extension;
   name = MergePath(parts);
+}
+
+std::string OutputFileName(const std::string& name) {
+  std::string file = name;
+  if (!LookAtWriteTarget(name).asItIs) ForceOutputExtension(file);
+  return file;
 }

@@ -2,6 +2,7 @@
 
 #include "console/break_dialog.h"
 #include "console/screen.h"
+#include "convert/invalid_fields.h"
 #include "convert/rows.h"
 #include "convert/scan.h"
 #include "convert/sheets.h"
@@ -13,10 +14,12 @@
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/run_input.h"
 #include "platform/terminal.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
 #include "run/output_kinds.h"
+#include "run/reasons.h"
 #include "run/report.h"
 #include "run/run_fault.h"
 #include "run/totals.h"
@@ -34,6 +37,11 @@ namespace {
 constexpr const char* kCoincide = "Source and target file names coincide";
 constexpr const char* kUseW = "\nUse \\w command line parameter to specify unique output file.";
 
+// The way round the row limit, after its warning (the kind's, RunKind()),
+// which is given when the input is counted and again among the lines that
+// close the run, where it stays on the last screen.
+constexpr const char* kUseS = "\nUse /s to convert every line into several worksheets";
+
 // The worksheets of the run: the part being written, counting from 1, and how
 // many files the input fills (more than one only with /s, and only for WK1:
 // a workbook takes every worksheet of the run).
@@ -49,10 +57,14 @@ std::string CannotOpenMessage() {
   return std::string("Cannot open ") + RunKind().name + " File";
 }
 
+// The input was cut at the row limit.
+bool rowsCut = false;
+
+// The worksheet is written as it is: a device, a pipe, standard output.
+bool worksheetAsItIs = false;
+
 [[noreturn]] void RefuseNames(const std::string& message, const std::string& detail) {
-  ReportError(message, detail);
-  ShowUsage();
-  EndRun(kExitCommandLine);
+  RefuseCommandLine(message, detail, true);
 }
 
 // True when the last component of the name has something before its
@@ -63,14 +75,35 @@ bool NamesAFile(const std::string& name) {
 
 // Writing the worksheet would destroy a file it is read from.
 bool NamesAnInput(const std::string& worksheetName) {
-  return SameFile(worksheetName, options.inputName) || SameFile(worksheetName, options.layoutName);
+  return IsRunInput(worksheetName) || SameFile(worksheetName, options.layoutName);
+}
+
+// Settles how the input is read: by name, or from a descriptor (standard
+// input, /dev/fd/N), whose stream is copied as it is counted. An input
+// without a name has no worksheet name to give.
+void SettleInput() {
+  int error = 0;
+  if (!SettleRunInput(options.inputName, options.standardInput != 0, error)) {
+    ReportError("Error reading input file", WithReason(options.inputName, error));
+    EndRun(kExitFileFault);
+  }
+  if (!options.outputName.empty() || !RunInputIsDescriptor()) return;
+  if (RunInputIsStandardInput()) {
+    RefuseCommandLine("A worksheet name (/wNAME) is needed when the input is standard input", "", false);
+  }
+  RefuseCommandLine("A worksheet name (/wNAME) is needed when the input is", options.inputName, false);
 }
 
 // Completes and checks the file names: an input is given, the worksheet name
 // is derived when /w was not used, a layout is given, the worksheet is
-// neither the input nor the layout file, and its name names a file.
+// neither the input nor the layout file, and its name names a file. A
+// worksheet written as it is (a device, a pipe, standard output) is never
+// a terminal, and takes no more than one file: with /s a WK1 worksheet
+// each 8192 lines is refused, a workbook's further worksheets are in its
+// one file, and comma-separated text has none.
 void SettleFileNames() {
   if (options.inputName.empty()) RefuseNames("Input ascii file not specified", "");
+  SettleInput();
   if (options.outputName.empty() && DefaultOutputName(options.inputName, options.outputName)) {
     RefuseNames(kCoincide, kUseW);
   }
@@ -79,6 +112,12 @@ void SettleFileNames() {
   if (!NamesAFile(options.outputName)) {
     ReportError(CannotOpenMessage(), options.outputName);
     EndRun(kExitFileFault);
+  }
+  const WriteTarget target = LookAtWriteTarget(options.outputName);
+  worksheetAsItIs = target.asItIs;
+  if (target.terminal) RefuseCommandLine("A worksheet is not written to a terminal", "", false);
+  if (target.asItIs && options.splitInput && WritesWk1()) {
+    RefuseCommandLine("Several worksheets (/s) cannot be written to", options.outputName, false);
   }
 }
 
@@ -92,18 +131,24 @@ void ConfirmOverwrite(const std::string& name) {
 
 // Counts the input and applies the row limit.
 void ScanAndLimitRows(FileTotals& totals) {
-  std::int16_t result = ScanInput(options.inputName, totals);
+  ScanFault fault;
+  std::int16_t result = ScanInput(options.inputName, totals, fault);
   if (result == kExitNoMemory) {
     ReportError("Memory allocation failure");
     EndRun(kExitNoMemory);
   }
+  if (result != 0 && fault.inCopy) {
+    ReportError("Error writing to file", WithReason(RunInputCopyName(), fault.error));
+    EndRun(kExitFileFault);
+  }
   if (result != 0) {
-    ReportError("Error reading input file", options.inputName);
+    ReportError("Error reading input file", WithReason(options.inputName, fault.error));
     EndRun(kExitFileFault);
   }
   const std::int64_t kept = LinesPerWorksheet();
   if (totals.rowCount > kept && !(options.splitInput && RunKind().splits)) {
     totals.rowCount = kept;
+    rowsCut = true;
     ReportError(RunKind().rowsMessage, KeptRowsDetail(kept));
   }
 }
@@ -136,13 +181,14 @@ void OpenPart(const FieldSpec* fields, const FileTotals& totals) {
   if (WritesWk1() || currentPart == 1) {
     std::string name = PartName(options.outputName, currentPart);
     if (!OpenSheetOutput(sheets, worksheet, name, fields, totals)) {
+      const std::string named = NamedOpenFault(sheets, name);
       // Past the first worksheet the panels are up, and the failure shows there.
       if (options.verbose && MessageWindowOpen()) {
         ShowStatusWord("Error - File I/O");
         WriteMessage("\n" + CannotOpenMessage() + " ");
-        WriteMessage(name);
+        WriteMessage(named);
       } else {
-        ReportError(CannotOpenMessage(), name);
+        ReportError(CannotOpenMessage(), named);
       }
       EndRun(kExitFileFault);
     }
@@ -177,10 +223,13 @@ void NextPart(SheetOutput& out, const FieldSpec* fields, const FileTotals& total
   OpenPart(fields, totals);
 }
 
-// The success line of every worksheet written, made before they are put in
-// place: from then on nothing may run out of memory.
-std::string SuccessText() {
-  std::string text;
+// The lines that close a complete run, made before the files are put in
+// place, since from then on nothing may run out of memory: how many fields
+// could not be read, the row limit's warning again with the way round it,
+// and the success line of every file written.
+std::string ClosingText() {
+  std::string text = InvalidFieldSummary();
+  if (rowsCut) text += std::string("\n") + RunKind().rowsMessage + KeptRowsDetail(LinesPerWorksheet()) + kUseS;
   const std::int64_t files = WritesWk1() ? currentPart : 1;
   for (std::int64_t part = 1; part <= files; ++part) {
     text += "\n" + PartName(options.outputName, part) + " successfully created.";
@@ -214,9 +263,14 @@ using HeldLayout = std::unique_ptr<FieldSpec, LayoutRelease>;
 void Convert(int argc, const char* const* argv) {
   currentPart = 0;
   partCount = 1;
+  rowsCut = false;
+  worksheetAsItIs = false;
   ParseCommandLine(argc, argv);
   SettleFileNames();
-  if (FileExists(options.outputName)) ConfirmOverwrite(options.outputName);
+  // Keys come from the terminal when standard input holds the data.
+  SettleKeyboard(RunInputIsStandardInput());
+  EnterKeyboardMode();
+  if (!worksheetAsItIs && FileExists(options.outputName)) ConfirmOverwrite(options.outputName);
   if (options.defaultYear == -1) options.defaultYear = CurrentYear();
 
   FileTotals totals;
@@ -232,16 +286,16 @@ void Convert(int argc, const char* const* argv) {
   OpenPart(fields.get(), totals);
   ConvertRows(options.inputName, sheets, fields.get(), totals, options.titles, NextPart);
   if (!WritesWk1()) {
-    const std::string success = options.verbose ? SuccessText() : std::string();
+    const std::string closing = options.verbose ? ClosingText() : std::string();
     CloseSheetOutput(sheets);
-    if (options.verbose) WriteMessage(success);
+    if (options.verbose) WriteMessage(closing);
     return;
   }
   WriteEof(worksheet);
   FinishOutput(worksheet);
-  const std::string success = options.verbose ? SuccessText() : std::string();
+  const std::string closing = options.verbose ? ClosingText() : std::string();
   PlaceOutputs(worksheet);
-  if (options.verbose) WriteMessage(success);
+  if (options.verbose) WriteMessage(closing);
 }
 
 }  // namespace
@@ -250,7 +304,6 @@ int RunConversion(int argc, const char* const* argv) {
   InstallBreakHandler(OnCtrlBreak);
   SetScreenHandlers(SuspendScreen, RefreshScreen);
   SetExitHandler(RestoreCursor);
-  EnterKeyboardMode();
 
   // The one way out of a run: whatever ended it early has been reported and
   // the block pass closed on the way up; the worksheets of the run are
@@ -276,6 +329,7 @@ int RunConversion(int argc, const char* const* argv) {
   // output held.
   AbortSheetOutput(sheets);
   if (errorlevel != kExitSuccess) AbortOutput(worksheet);
+  ForgetRunInput();
   LeaveTerminal();
   return errorlevel;
 }

@@ -5,6 +5,7 @@
 #include "platform/text_file.h"
 #include "run/exit_codes.h"
 #include "run/leading_integer.h"
+#include "run/reasons.h"
 #include "run/report.h"
 #include "run/run_fault.h"
 
@@ -301,9 +302,9 @@ FieldSpec* ReadOpenLayout(TextFile& file, const std::string& layoutName, FileTot
     ++fieldCount;
   }
   // A read that fails is no end of the file: the layout would be cut short.
-  if (file.failed) Refuse("Error reading layout file", layoutName, kExitFileFault);
+  if (file.failed) Refuse("Error reading layout file", WithReason(layoutName, file.error), kExitFileFault);
 
-  if (!RewindTextFile(file)) Refuse("Error rewinding layout file", "", kExitFileFault);
+  if (!RewindTextFile(file)) Refuse("Error rewinding layout file", WithReason("", file.error), kExitFileFault);
 
   long kept = fieldCount < kMaxKeptRecords ? fieldCount : kMaxKeptRecords;
   FieldSpec* fields = fieldsBeingRead =
@@ -320,7 +321,7 @@ FieldSpec* ReadOpenLayout(TextFile& file, const std::string& layoutName, FileTot
   for (long j = 1; j <= fieldCount; ++j) {
     PollBreak();
     if (ReadTextLine(file, record, kRecordLimit) == 0 || file.failed) {
-      Refuse("Error reading layout file", layoutName, kExitFileFault);
+      Refuse("Error reading layout file", WithReason(layoutName, file.error), kExitFileFault);
     }
     std::size_t size = std::strlen(record);
     if (size > 0 && record[size - 1] == '\n') record[size - 1] = '\0';
@@ -378,7 +379,9 @@ FieldSpec* ReadOpenLayout(TextFile& file, const std::string& layoutName, FileTot
 }  // namespace
 
 FieldSpec* ReadLayout(const std::string& layoutName, FileTotals& totals) {
-  if (!OpenTextFile(layoutFile, layoutName)) Refuse("Error opening layout file", layoutName, kExitFileFault);
+  if (!OpenTextFile(layoutFile, layoutName)) {
+    Refuse("Error opening layout file", WithReason(layoutName, layoutFile.error), kExitFileFault);
+  }
   return ReadOpenLayout(layoutFile, layoutName, totals);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "run/exit_codes.h"
+#include "run/reasons.h"
 #include "run/report.h"
 #include "run/run_fault.h"
 
@@ -28,7 +29,7 @@ void WriteLayoutListing(const FieldSpec* fields, const FileTotals& totals) {
   OutputFile file;
   std::string name;
   if (!CreateTempFile(file, name)) {
-    ReportError("Cannot create layout file ");
+    ReportError("Cannot create layout file ", WithReason("", file.error));
     EndRun(kExitFileFault);
   }
   WriteOutputFile(file, listing.data(), listing.size());

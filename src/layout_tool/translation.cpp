@@ -2,6 +2,7 @@
 
 #include "layout/layout.h"
 #include "layout_tool/labels.h"
+#include "run/output_kinds.h"
 #include "run/totals.h"
 
 #include <algorithm>
@@ -186,9 +187,20 @@ void MakeLabels(std::vector<LayoutLine>& lines, const std::vector<LabelSource>& 
 }  // namespace
 
 std::string TooManyFieldsRemark(long includedCount) {
-  return std::to_string(includedCount) + " fields are included, more than the " + std::to_string(kMaxColumns) +
-         " columns a WK1 worksheet holds, so kolverta refuses the layout until it is cut: --include=FIRST-LAST keeps a range of at most " +
-         std::to_string(kMaxColumns) + " of them included (for instance --include=1-" + std::to_string(kMaxColumns) + ")";
+  const std::string count = std::to_string(includedCount);
+  const std::string wk1 = std::to_string(kMaxColumns);
+  if (includedCount > kMostColumns) {
+    const std::string most = std::to_string(kMostColumns);
+    return count + " fields are included, more than the " + most +
+           " columns any kind of output holds, so kolverta refuses the layout until it is cut: --include=FIRST-LAST "
+           "keeps a range of at most " +
+           most + " of them included (for instance --include=1-" + most + ")";
+  }
+  return count + " fields are included, more than the " + wk1 +
+         " columns a WK1 worksheet holds: kolverta converts the layout into a workbook (/ox) or comma-separated text "
+         "(/oc), and for a WK1 worksheet only once it is cut: --include=FIRST-LAST keeps a range of at most " +
+         wk1 +
+         " of them included (for instance --include=1-" + wk1 + ")";
 }
 
 Translation TranslateDictionary(const Dictionary& dictionary, const TranslationSettings& settings) {

@@ -37,6 +37,7 @@ struct Translation {
 // DictionaryFault; its line is 0 when it concerns no line of the dictionary.
 Translation TranslateDictionary(const Dictionary& dictionary, const TranslationSettings& settings);
 
-// The remark on a layout with more included fields than a worksheet holds,
-// kept in one place so that it follows what the converter can write.
+// The remark on a layout with more included fields than a WK1 worksheet
+// holds, kept in one place so that it follows what the converter can write:
+// more than a workbook holds, too, beyond 16384.
 std::string TooManyFieldsRemark(long includedCount);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -52,6 +53,84 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// The kind of file `name` leads to; 0 when there is none.
+mode_t ModeOf(const std::string& name) {
+  struct stat info;
+  return stat(name.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
+// The number at the end of `path` after `prefix`, as in /dev/fd/3; -1 when
+// the path is not the prefix and digits.
+int NumberAfter(const std::string& path, const std::string& prefix) {
+  if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return -1;
+  long number = 0;
+  for (std::size_t i = prefix.size(); i < path.size(); ++i) {
+    if (path[i] < '0' || path[i] > '9' || number > 1000000) return -1;
+    number = number * 10 + (path[i] - '0');
+  }
+  return static_cast<int>(number);
+}
+
+// The terminals of the system by their device numbers: the consoles and
+// serial lines (4), the controlling terminal and the system console (5),
+// and pseudo-terminals (136 to 143).
+bool IsTerminalDevice(dev_t device) {
+  const unsigned kind = major(device);
+  return kind == 4 || kind == 5 || (kind >= 136 && kind <= 143);
+}
+
+// The descriptor a path of the system's names itself, without following it.
+int DescriptorOfPath(const std::string& path) {
+  for (const std::string& prefix : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+                                    "/proc/" + std::to_string(getpid()) + "/fd/"}) {
+    const int descriptor = NumberAfter(path, prefix);
+    if (descriptor >= 0) return descriptor;
+  }
+  return -1;
+}
+
+// Writes `name` as it is: a device, or a FIFO that has a reader. Nothing is
+// created or cut; what was written is never removed.
+bool OpenAsItIs(StagedFile& staged) {
+  OutputFile& file = staged.file;
+  int fd = open(staged.finalName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    // A FIFO without a reader: the program does not wait for one.
+    const int error = errno;
+    file.error = S_ISFIFO(ModeOf(staged.finalName)) ? 0 : error;
+    return false;
+  }
+  // A terminal that its number did not tell gets no worksheet either.
+  if (isatty(fd) == 1) {
+    close(fd);
+    file.error = 0;
+    return false;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  file.descriptor = fd;
+  staged.stagedName.clear();
+  staged.removable = false;
+  staged.asItIs = true;
+  return true;
+}
+
+// Writes descriptor `descriptor` of the process from where it stands, as it
+// was given (a pipe, a terminal refused before, or the file standard output
+// was sent to).
+bool OpenDescriptorAsItIs(StagedFile& staged, int descriptor) {
+  int fd = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) {
+    staged.file.error = errno;
+    return false;
+  }
+  staged.file.descriptor = fd;
+  staged.stagedName.clear();
+  staged.removable = false;
+  staged.asItIs = true;
+  return true;
+}
+
 // Writes `name` in place: the earlier file is cut to length 0 at once.
 bool OpenInPlace(StagedFile& staged) {
   if (!CreateOutputFile(staged.file, staged.name)) return false;
@@ -68,9 +147,15 @@ bool CreateOutputFile(OutputFile& file, const std::string& name) {
   // reader it fails at once); one that opens is refused right after, since a
   // worksheet cannot be written into a pipe and removed from it on failure.
   int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    // A FIFO without a reader is the program's own refusal, not a fault.
+    const int error = errno;
+    file.error = S_ISFIFO(ModeOf(name)) ? 0 : error;
+    return false;
+  }
   struct stat info;
   if (fstat(fd, &info) != 0 || S_ISFIFO(info.st_mode)) {
+    file.error = 0;
     close(fd);
     return false;
   }
@@ -85,7 +170,10 @@ bool WriteOutputFile(OutputFile& file, const void* data, std::size_t size) {
   while (size > 0) {
     ssize_t put = write(file.descriptor, from, size);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put <= 0) {
+      file.error = put < 0 ? errno : 0;
+      return false;
+    }
     from += put;
     size -= static_cast<std::size_t>(put);
   }
@@ -99,26 +187,84 @@ OutputFile StandardOutputFile() {
 bool CloseOutputFile(OutputFile& file) {
   if (file.descriptor < 0) return true;
   int result = close(file.descriptor);
+  if (result != 0) file.error = errno;
   file.descriptor = -1;
   if (failNextClose) {
     failNextClose = false;
+    file.error = EIO;
     return false;
   }
   return result == 0;
 }
 
+int DescriptorNamed(const std::string& name) {
+  std::string path = name;
+  for (int hops = 0; hops < 40; ++hops) {
+    const int descriptor = DescriptorOfPath(path);
+    if (descriptor >= 0) {
+      // One the process opened itself is closed on exec: not one it was given.
+      const int flags = fcntl(descriptor, F_GETFD);
+      return flags >= 0 && !(flags & FD_CLOEXEC) ? descriptor : -1;
+    }
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return -1;
+    std::vector<char> target(PATH_MAX + 1);
+    ssize_t size = readlink(path.c_str(), target.data(), target.size() - 1);
+    if (size <= 0) return -1;
+    std::string text(target.data(), static_cast<std::size_t>(size));
+    path = text[0] == '/' ? text : FolderOf(path) + "/" + text;  // NOLINT(performance-inefficient-string-concatenation): once a link, at most 40 links
+  }
+  return -1;
+}
+
+WriteTarget LookAtWriteTarget(const std::string& name) {
+  WriteTarget target;
+  const int descriptor = DescriptorNamed(name);
+  struct stat info;
+  if (descriptor >= 0 ? fstat(descriptor, &info) != 0 : stat(name.c_str(), &info) != 0) return target;
+  target.asItIs = descriptor >= 0 || (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode));
+  if (descriptor >= 0) {
+    target.terminal = isatty(descriptor) == 1;
+  } else if (S_ISCHR(info.st_mode)) {
+    // Known by its number, since opening a device to ask may set it going.
+    target.terminal = IsTerminalDevice(info.st_rdev);
+  }
+  struct stat output;
+  target.standardOutput = fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == info.st_dev &&
+                          output.st_ino == info.st_ino;
+  return target;
+}
+
 bool OpenStagedFile(StagedFile& staged, const std::string& name) {
   staged.name = name;
+  staged.stagedName.clear();
+  staged.removable = false;
+  staged.asItIs = false;
+  const int descriptor = DescriptorNamed(name);
+  if (descriptor >= 0) {
+    staged.finalName = name;
+    return OpenDescriptorAsItIs(staged, descriptor);
+  }
   staged.finalName = FollowLinks(name);
   struct stat earlier;
   // Links that lead round in a circle lead to no file to replace.
-  if (lstat(staged.finalName.c_str(), &earlier) == 0 && S_ISLNK(earlier.st_mode)) return false;
+  if (lstat(staged.finalName.c_str(), &earlier) == 0 && S_ISLNK(earlier.st_mode)) {
+    staged.file.error = ELOOP;
+    return false;
+  }
   bool exists = stat(staged.finalName.c_str(), &earlier) == 0;
-  // A device is written as it is; a FIFO or a folder is refused there.
-  if (exists && !S_ISREG(earlier.st_mode)) return OpenInPlace(staged);
+  if (exists && S_ISDIR(earlier.st_mode)) {
+    staged.file.error = EISDIR;
+    return false;
+  }
+  // A device, or a FIFO that has a reader.
+  if (exists && !S_ISREG(earlier.st_mode)) return OpenAsItIs(staged);
   // A worksheet the user may not write stays refused, although a rename could
   // replace it.
-  if (exists && faccessat(AT_FDCWD, staged.finalName.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  if (exists && faccessat(AT_FDCWD, staged.finalName.c_str(), W_OK, AT_EACCESS) != 0) {
+    staged.file.error = errno;
+    return false;
+  }
 
   std::string folder = FolderOf(staged.finalName);
   std::string pattern = folder + "/." + BaseNameOf(staged.finalName) + ".XXXXXX";
@@ -146,8 +292,14 @@ bool OpenStagedFile(StagedFile& staged, const std::string& name) {
 bool CommitStagedFile(StagedFile& staged) {
   if (!CloseOutputFile(staged.file)) return false;
   if (!staged.stagedName.empty()) {
-    if (renamesBeforeFailure >= 0 && renamesBeforeFailure-- == 0) return false;
-    if (std::rename(staged.stagedName.c_str(), staged.finalName.c_str()) != 0) return false;
+    if (renamesBeforeFailure >= 0 && renamesBeforeFailure-- == 0) {
+      staged.file.error = EIO;
+      return false;
+    }
+    if (std::rename(staged.stagedName.c_str(), staged.finalName.c_str()) != 0) {
+      staged.file.error = errno;
+      return false;
+    }
   }
   // The file is in place now and no longer the program's to remove.
   staged.stagedName.clear();
@@ -200,8 +352,12 @@ bool CreateTempFile(OutputFile& file, std::string& name) {
       name = candidate;
       return true;
     }
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST) {
+      file.error = errno;
+      return false;
+    }
   }
+  file.error = EEXIST;
   return false;
 }
 
@@ -212,6 +368,11 @@ void DeleteFileNamed(const std::string& name) {
 bool FileExists(const std::string& name) {
   struct stat info;
   return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool AnythingExists(const std::string& name) {
+  struct stat info;
+  return stat(name.c_str(), &info) == 0;
 }
 
 bool SameFile(const std::string& first, const std::string& second) {

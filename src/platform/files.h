@@ -7,6 +7,8 @@
 // A file opened for binary writing.
 struct OutputFile {
   int descriptor = -1;
+  int error = 0;  // the system's error number of the last call on it that failed; 0 when the
+                  // system gave none, or the program refused the file itself (a FIFO)
 };
 
 // Creates the file, or cuts an existing one to length 0. False when it cannot
@@ -34,20 +36,42 @@ struct StagedFile {
   std::string finalName;   // where it goes: `name`, or the file its symbolic links lead to
   std::string stagedName;  // the file written; empty when `name` is written in place
   bool removable = false;  // what was written may be removed (an ordinary file, not a device)
+  bool asItIs = false;     // written as it is (a device, a FIFO, a descriptor of the process)
 };
 
-// Opens `name` for writing. The file is created beside its final place as
+// What a name that is to be written leads to, looked at before anything is
+// written.
+struct WriteTarget {
+  bool asItIs = false;          // it is written as it is, never staged or removed: it exists and
+                                // is no ordinary file or folder (a device, a FIFO), or it names a
+                                // descriptor the process was given (/dev/stdout, /dev/fd/N)
+  bool terminal = false;        // a terminal
+  bool standardOutput = false;  // the same file as standard output
+};
+WriteTarget LookAtWriteTarget(const std::string& name);
+
+// The descriptor the process was started with that `name` names
+// (/dev/stdin, /dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link to one of
+// them); -1 when it names none. The process's own descriptors, which it
+// opened itself, are never meant.
+int DescriptorNamed(const std::string& name);
+
+// Opens `name` for writing (the system's reason of a failure in
+// file.error). The file is created beside its final place as
 // .NAME.XXXXXX, in the folder of `name` or of the file its symbolic links
 // lead to, with the earlier file's permission bits and, where the process may
 // set it, its owner; a new file gets 0666 less the umask. When no file can be
 // created in that folder, an existing file is written in place, cut to length
-// 0, and so is a device. False, with nothing touched, when neither can be
-// written, when an existing file may not be written, or for a FIFO or a
-// folder.
+// 0. A name written as it is (LookAtWriteTarget) is written so: a device, a
+// FIFO that has a reader (one without is refused, never waited on), a
+// descriptor of the process from where it stands. False, with nothing
+// touched, when none of that can be written, when an existing file may not
+// be written, or for a folder.
 bool OpenStagedFile(StagedFile& staged, const std::string& name);
 
 // Closes the file and puts it in its final place in one step. False when the
-// close or the rename fails; DiscardStagedFile then removes what was written.
+// close or the rename fails (the reason in file.error); DiscardStagedFile
+// then removes what was written.
 bool CommitStagedFile(StagedFile& staged);
 
 // Closes the file without looking at the result and removes what was written:
@@ -66,7 +90,7 @@ const std::string& StagedFileToRemove(const StagedFile& staged);
 std::string ReopenablePath(const OutputFile& file);
 
 // Seams for the tests: the next close of an output file, or the next rename
-// of a staged file into place, fails as an I/O error would.
+// of a staged file into place, fails as an I/O error (EIO) would.
 void FailNextOutputClose();
 void FailNextStagedRename();
 // The same for the rename after the next `passing` ones, which succeed.
@@ -74,7 +98,8 @@ void FailStagedRenameAfter(int passing);
 
 // Creates the first name of the form TMP<n>.$$$ that does not exist in the
 // current directory, counting n from 1. An existing file is never opened or
-// overwritten. False when no such file can be created.
+// overwritten. False when no such file can be created (the reason in
+// file.error).
 bool CreateTempFile(OutputFile& file, std::string& name);
 
 // Removes the file of that name; the result is not reported.
@@ -82,6 +107,9 @@ void DeleteFileNamed(const std::string& name);
 
 // True when the name is that of an ordinary file (not a directory or device).
 bool FileExists(const std::string& name);
+
+// True when anything of that name exists: a file, a folder, a device.
+bool AnythingExists(const std::string& name);
 
 // True when both names exist and are the same file on disk, however spelt.
 bool SameFile(const std::string& first, const std::string& second);

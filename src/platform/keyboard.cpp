@@ -32,16 +32,19 @@ LineEndDrop lineEndDrop = LineEndDrop::kNone;
 // began no sequence, kept for the next read.
 int heldKey = kNoKey;
 
-// Waits for the next byte of standard input; kNoKey at its end.
+// Waits for the next byte of the keyboard; kNoKey at its end, or at once
+// when there is no keyboard.
 int ReadInputKey() {
+  const int keys = KeyboardDescriptor();
+  if (keys < 0) return kNoKey;
   for (;;) {
     PollBreak();
-    struct pollfd wait[2] = {{STDIN_FILENO, POLLIN, 0}, {BreakWakeDescriptor(), POLLIN, 0}};
+    struct pollfd wait[2] = {{keys, POLLIN, 0}, {BreakWakeDescriptor(), POLLIN, 0}};
     int ready = poll(wait, wait[1].fd >= 0 ? 2 : 1, -1);
     if (ready < 0 && errno == EINTR) continue;
     if (ready > 0 && (wait[1].revents & POLLIN) && !(wait[0].revents & (POLLIN | POLLHUP))) continue;
     unsigned char key;
-    ssize_t got = read(STDIN_FILENO, &key, 1);
+    ssize_t got = read(keys, &key, 1);
     if (got == 1) return key;
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     // Nothing from the terminal in the keyboard mode, which is still there:
@@ -52,16 +55,17 @@ int ReadInputKey() {
   }
 }
 
-// The next byte of standard input if one arrives within the wait of a
+// The next byte of the keyboard if one arrives within the wait of a
 // sequence; kNoKey if none does.
 int ReadSequenceByte() {
-  struct pollfd wait = {STDIN_FILENO, POLLIN, 0};
+  struct pollfd wait = {KeyboardDescriptor(), POLLIN, 0};
+  if (wait.fd < 0) return kNoKey;
   for (;;) {
     int ready = poll(&wait, 1, kSequenceWaitMilliseconds);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || !(wait.revents & POLLIN)) return kNoKey;
     unsigned char byte;
-    ssize_t got = read(STDIN_FILENO, &byte, 1);
+    ssize_t got = read(wait.fd, &byte, 1);
     if (got == 1) return byte;
     if (got < 0 && errno == EINTR) continue;
     return kNoKey;
@@ -112,8 +116,8 @@ bool IsLineEndToDrop(int key) {
 }
 
 bool InputWaiting() {
-  struct pollfd wait = {STDIN_FILENO, POLLIN, 0};
-  return poll(&wait, 1, 0) > 0 && (wait.revents & POLLIN);
+  struct pollfd wait = {KeyboardDescriptor(), POLLIN, 0};
+  return wait.fd >= 0 && poll(&wait, 1, 0) > 0 && (wait.revents & POLLIN);
 }
 
 // The byte the look at the input found, read without waiting: kNoKey when
@@ -124,7 +128,7 @@ int TakeWaitingByte() {
   if (!KeyboardReadsReturnAtOnce()) return ReadInputKey();
   for (;;) {
     unsigned char byte;
-    const ssize_t got = read(STDIN_FILENO, &byte, 1);
+    const ssize_t got = read(KeyboardDescriptor(), &byte, 1);
     if (got == 1) return byte;
     if (got < 0 && errno == EINTR) continue;
     return kNoKey;
@@ -136,7 +140,7 @@ int TakeWaitingByte() {
 bool KeyWaiting() {
   PollBreak();
   if (heldKey != kNoKey) return true;
-  if (!StdinIsTerminal() || TerminalReleased()) return false;
+  if (!KeyboardIsTerminal() || TerminalReleased()) return false;
   // One look at the input decides: a line end that arrives after it is
   // left for the next look, never passed on as a key that ReadKey would
   // then drop and wait behind.

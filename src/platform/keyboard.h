@@ -1,8 +1,9 @@
 #pragma once
-// The keyboard. When standard input is a terminal a key is what the terminal
-// sends for it (Enter 13, Ctrl-J 10). When it is not, there is no keyboard:
-// no key is ever waiting, and an answer is read from standard input byte by
-// byte.
+// The keyboard (KeyboardDescriptor, platform/terminal.h: standard input, or
+// the terminal when standard input holds the data). When it is a terminal a
+// key is what the terminal sends for it (Enter 13, Ctrl-J 10). When it is
+// not, no key is ever waiting, and an answer is read from it byte by byte;
+// without a keyboard every answer is the end of the input.
 //
 // A key that sends a sequence (a cursor or function key: Esc followed at once
 // by "[" and its parameters up to a final byte, or by "O" and one byte) is
@@ -20,8 +21,8 @@ constexpr int kEscapeKey = 27;
 bool KeyWaiting();
 
 // Waits for the next key and returns it (0 to 255), without echo; kNoKey at
-// the end of standard input. A break that arrives while waiting is handled
-// (PollBreak) and the wait goes on.
+// the end of the keyboard's input, or when there is no keyboard. A break
+// that arrives while waiting is handled (PollBreak) and the wait goes on.
 int ReadKey();
 
 // Called after the key that answers a question: the next key read or polled

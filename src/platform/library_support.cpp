@@ -24,18 +24,7 @@ char caughtText[4096];
 std::FILE* caughtStream = nullptr;
 std::FILE* releasedStream = nullptr;
 
-bool IsFolder(const char* path) {
-  struct stat info;
-  return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
-
-std::string TemporaryFolder() {
-  const char* folder = std::getenv("TMPDIR");
-  if (folder && *folder && IsFolder(folder)) return folder;
-  return "/tmp";
-}
 
 void CountFileSizeSignals() {
   struct sigaction action {};

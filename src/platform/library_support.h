@@ -1,16 +1,14 @@
 #pragma once
 // What a library that writes a file of its own needs of the system, and what
-// the program checks behind it: the folder for the library's temporary files,
-// a count of the writes that met the file-size limit, the library's
-// standard-error stream caught (so that nothing it prints reaches the user's
-// terminal), and a written file's size and bytes.
+// the program checks behind it: a count of the writes that met the
+// file-size limit, the library's standard-error stream caught (so that
+// nothing it prints reaches the user's terminal), and a written file's size
+// and bytes. The folder for the library's temporary files is the program's
+// own (TemporaryFolder, platform/temporary_folder.h).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-// The folder for temporary files: TMPDIR when it names a folder, else /tmp.
-std::string TemporaryFolder();
 
 // From now on every file-size limit signal (SIGXFSZ) is counted as it
 // arrives, on whichever thread met the limit; the write that met it still

@@ -12,6 +12,7 @@ namespace {
 
 bool outputWritten = false;
 bool outputLineEnded = true;
+bool toErrorStream = false;
 
 // Where questions go: standard output, or a descriptor of the user's
 // terminal. Settled at the first question.
@@ -28,13 +29,16 @@ bool SameTerminal(int fd, int other) {
 void SettleQuestionPlace() {
   if (questionPlaceSettled) return;
   questionPlaceSettled = true;
-  if (!StdinIsTerminal() || StdoutIsTerminal()) return;
-  if (SameTerminal(STDERR_FILENO, STDIN_FILENO)) {
+  const bool outputIsTerminal = toErrorStream ? isatty(STDERR_FILENO) == 1 : StdoutIsTerminal();
+  if (!KeyboardIsTerminal() || outputIsTerminal) return;
+  if (SameTerminal(STDERR_FILENO, KeyboardDescriptor())) {
     questionDescriptor = STDERR_FILENO;
     return;
   }
-  // Opened once and kept for the rest of the run.
-  questionDescriptor = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  // The keyboard that is the terminal itself takes the question too; else
+  // the terminal is opened once and kept for the rest of the run.
+  questionDescriptor = KeyboardDescriptor() != STDIN_FILENO ? KeyboardDescriptor()
+                                                            : open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -43,10 +47,22 @@ void WriteOutput(std::string_view text) {
   if (text.empty()) return;
   // Drawing not yet sent goes first.
   TerminalFlush();
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  if (toErrorStream) {
+    WriteWhole(STDERR_FILENO, text.data(), text.size());
+  } else {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
   outputWritten = true;
   outputLineEnded = text.back() == '\n';
+}
+
+void SendOutputToErrorStream(bool toError) {
+  toErrorStream = toError;
+}
+
+bool OutputToErrorStream() {
+  return toErrorStream;
 }
 
 bool OutputLineEnded() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -17,6 +18,10 @@ struct termios originalMode;
 struct termios keyboardMode;
 bool keyboardModeSet = false;
 bool released = false;
+
+// The keyboard's descriptor: standard input, or the controlling terminal
+// opened for it, or none.
+int keyboard = STDIN_FILENO;
 
 // What the drawing changed on the terminal, for putting it back. The flags
 // stay set once set: a sequence that undoes a change may still wait in the
@@ -72,20 +77,36 @@ void SendPending() {
 // The descriptor through which the process meets its terminal: the keyboard
 // first, then the screen; -1 when neither is one.
 int TerminalDescriptor() {
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (isatty(fd) == 1) return fd;
+  for (int fd : {keyboard, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fd >= 0 && isatty(fd) == 1) return fd;
   }
   return -1;
 }
 
 }  // namespace
 
-bool StdinIsTerminal() {
-  return isatty(STDIN_FILENO) == 1;
-}
-
 bool StdoutIsTerminal() {
   return isatty(STDOUT_FILENO) == 1;
+}
+
+void SettleKeyboard(bool standardInputHoldsData) {
+  if (keyboard > STDERR_FILENO) close(keyboard);
+  keyboard = STDIN_FILENO;
+  if (!standardInputHoldsData) return;
+  keyboard = -1;
+  // Data typed at a terminal is that terminal's (the controlling one, as a
+  // rule): its lines are never keys, and its mode is left as the typing
+  // needs it.
+  if (isatty(STDIN_FILENO) == 1) return;
+  keyboard = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+int KeyboardDescriptor() {
+  return keyboard;
+}
+
+bool KeyboardIsTerminal() {
+  return keyboard >= 0 && isatty(keyboard) == 1;
 }
 
 bool TerminalTypeDraws() {
@@ -103,8 +124,8 @@ bool InTerminalForeground() {
 }
 
 void EnterKeyboardMode() {
-  if (keyboardModeSet || !StdinIsTerminal()) return;
-  if (tcgetattr(STDIN_FILENO, &originalMode) != 0) return;
+  if (keyboardModeSet || !KeyboardIsTerminal()) return;
+  if (tcgetattr(keyboard, &originalMode) != 0) return;
   keyboardMode = originalMode;
   keyboardMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   keyboardMode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
@@ -115,7 +136,7 @@ void EnterKeyboardMode() {
   keyboardMode.c_cc[VMIN] = 0;
   keyboardMode.c_cc[VTIME] = 0;
   // TCSANOW, not TCSAFLUSH: keys typed ahead stay in the queue.
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &keyboardMode) == 0) keyboardModeSet = true;
+  if (tcsetattr(keyboard, TCSANOW, &keyboardMode) == 0) keyboardModeSet = true;
 }
 
 bool KeyboardReadsReturnAtOnce() {
@@ -147,7 +168,7 @@ void RestoreTerminal() {
     cursorHidden = false;
   }
   if (keyboardModeSet) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
+    tcsetattr(keyboard, TCSANOW, &originalMode);
     keyboardModeSet = false;
   }
   currentColours = kTerminalDefaultColours;
@@ -175,7 +196,7 @@ void RetakeTerminal() {
   // a release; it is set again, and the one found at the start is kept for
   // the end.
   if (keyboardModeSet) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &keyboardMode);
+    tcsetattr(keyboard, TCSANOW, &keyboardMode);
   } else {
     EnterKeyboardMode();
   }

@@ -8,10 +8,21 @@
 #include <string>
 #include <string_view>
 
-// Whether standard input (the keyboard) and standard output (the screen) are
-// a terminal.
-bool StdinIsTerminal();
+// Whether standard output (the screen) is a terminal.
 bool StdoutIsTerminal();
+
+// Settles the keyboard, before EnterKeyboardMode: standard input, unless
+// that holds the data the run converts; then the controlling terminal
+// (/dev/tty) when there is one and the data is not typed at a terminal,
+// else none, so that the data is never read as keys.
+void SettleKeyboard(bool standardInputHoldsData);
+
+// The keyboard's descriptor; -1 when there is none.
+int KeyboardDescriptor();
+
+// Whether the keyboard is a terminal: keys can be typed while the run goes
+// on, and asked for.
+bool KeyboardIsTerminal();
 
 // Whether the terminal type (TERM, the one setting the program reads from its
 // environment) can draw: false when TERM is unset, empty, "dumb" or
@@ -25,12 +36,12 @@ bool InTerminalForeground();
 // Switches the keyboard terminal to single keys without echo, Enter reading
 // as a carriage return and Ctrl-J as a line feed, Ctrl-C still a break. Keys
 // typed ahead are kept. A read of the terminal in that mode never waits: it
-// gives what is queued, or nothing. Does nothing when standard input is no
+// gives what is queued, or nothing. Does nothing when the keyboard is no
 // terminal.
 void EnterKeyboardMode();
 
 // True while the keyboard mode is set and the terminal not given up: a read
-// of standard input that gives nothing is then no end of the input.
+// of the keyboard that gives nothing is then no end of the input.
 bool KeyboardReadsReturnAtOnce();
 
 // Puts the terminal back as it was found: its keyboard mode, its colours and

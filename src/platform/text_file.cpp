@@ -1,5 +1,7 @@
 #include "platform/text_file.h"
 
+#include "platform/process.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -24,6 +26,21 @@ ssize_t ReadFile(int descriptor, void* into, std::size_t size) {
   return read(descriptor, into, size < readSize ? size : readSize);
 }
 
+// Copies the bytes of the buffer taken since the last copy, up to `upTo`.
+bool CopyTaken(TextFile& file, std::size_t upTo) {
+  while (file.copied < upTo) {
+    const ssize_t put = write(file.copy, file.buffer + file.copied, upTo - file.copied);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      file.error = put < 0 ? errno : 0;
+      file.copyFailed = true;
+      return false;
+    }
+    file.copied += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
 // Fills the buffer with the next bytes of the file. False at the end of the
 // file or when the read fails; either way nothing more is read.
 bool Refill(TextFile& file) {
@@ -41,6 +58,12 @@ bool Refill(TextFile& file) {
     file.end = size;
     return true;
   }
+  // What the buffer held has been taken whole.
+  if (file.copy >= 0 && !CopyTaken(file, file.end)) {
+    file.atEnd = true;
+    return false;
+  }
+  file.copied = 0;
   for (;;) {
     ssize_t got = ReadFile(file.descriptor, file.buffer, sizeof file.buffer);
     if (got > 0) {
@@ -48,8 +71,16 @@ bool Refill(TextFile& file) {
       file.end = static_cast<std::size_t>(got);
       return true;
     }
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) file.failed = true;
+    // A stream may keep the read waiting for long: a signal that breaks into
+    // it is acted on before the read goes on.
+    if (got < 0 && errno == EINTR) {
+      PollBreak();
+      continue;
+    }
+    if (got < 0) {
+      file.failed = true;
+      file.error = errno;
+    }
     file.atEnd = true;
     return false;
   }
@@ -61,9 +92,16 @@ bool OpenTextFile(TextFile& file, const std::string& name) {
   // O_NONBLOCK keeps a FIFO without a writer from blocking the open; such a
   // file is refused right after, since it cannot be read twice.
   int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    file.error = errno;
+    return false;
+  }
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const bool known = fstat(fd, &info) == 0;
+  if (!known || !S_ISREG(info.st_mode)) {
+    // A folder cannot be read as text (its read fails so); a FIFO or a
+    // device is the program's own refusal.
+    file.error = !known ? errno : (S_ISDIR(info.st_mode) ? EISDIR : 0);
     close(fd);
     return false;
   }
@@ -73,6 +111,10 @@ bool OpenTextFile(TextFile& file, const std::string& name) {
   file.text = nullptr;
   file.atEnd = false;
   file.failed = false;
+  file.error = 0;
+  file.copy = -1;
+  file.copied = 0;
+  file.copyFailed = false;
   file.start = file.end = 0;
   return true;
 }
@@ -84,7 +126,28 @@ void OpenTextInMemory(TextFile& file, std::string_view text) {
   file.textRead = 0;
   file.atEnd = false;
   file.failed = false;
+  file.error = 0;
+  file.copy = -1;
+  file.copied = 0;
+  file.copyFailed = false;
   file.start = file.end = 0;
+}
+
+void ReadTextFrom(TextFile& file, int descriptor, int copy) {
+  file.descriptor = descriptor;
+  file.text = nullptr;
+  file.atEnd = false;
+  file.failed = false;
+  file.error = 0;
+  file.copy = copy;
+  file.copied = 0;
+  file.copyFailed = false;
+  file.start = file.end = 0;
+}
+
+bool FinishTextCopy(TextFile& file) {
+  if (file.copy < 0 || file.copyFailed) return !file.copyFailed;
+  return CopyTaken(file, file.start);
 }
 
 std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit) {
@@ -130,6 +193,7 @@ bool RewindTextFile(TextFile& file) {
   if (file.text) {
     file.textRead = 0;
   } else if (lseek(file.descriptor, 0, SEEK_SET) != 0) {
+    file.error = errno;
     return false;
   }
   file.atEnd = false;
@@ -163,7 +227,10 @@ bool TextFileLength(TextFile& file, std::int64_t& length) {
     return true;
   }
   struct stat info;
-  if (fstat(file.descriptor, &info) != 0) return false;
+  if (fstat(file.descriptor, &info) != 0) {
+    file.error = errno;
+    return false;
+  }
   length = static_cast<std::int64_t>(info.st_size);
   return true;
 }

@@ -15,18 +15,35 @@ struct TextFile {
   std::size_t textRead = 0;  // how much of the text went into the buffer
   bool atEnd = false;        // end of file, a Ctrl-Z or a read failure was met
   bool failed = false;       // a read failed (the reading stopped there)
+  int error = 0;             // the system's error number of the last call that failed; 0 when the
+                             // program refused the file itself (a FIFO or a device)
+  int copy = -1;             // where the bytes read are copied as they are taken; -1 nowhere
+  std::size_t copied = 0;    // bytes of the buffer copied so far
+  bool copyFailed = false;   // a write of the copy failed (the reading stopped there; `error`)
   std::size_t start = 0;
   std::size_t end = 0;
   unsigned char buffer[1 << 16];
 };
 
-// Opens an ordinary file for reading. A directory, a FIFO or a device is
-// refused, as is a file that cannot be read.
+// Opens an ordinary file for reading. A directory (EISDIR), a FIFO or a
+// device is refused, as is a file that cannot be read; the reason goes to
+// `error`.
 bool OpenTextFile(TextFile& file, const std::string& name);
 
 // Opens text held in memory, which must stay in place until the file is
 // closed, to be read as a file's text is read.
 void OpenTextInMemory(TextFile& file, std::string_view text);
+
+// Reads the open `descriptor` from where it stands (a stream, a pipe, a
+// socket, a terminal, or a file), which the file takes over; when `copy` is
+// not -1 every byte taken from it is copied there (the descriptor stays the
+// caller's). A read interrupted by a signal acts on it (PollBreak) before
+// it goes on, so that a run waiting for its input can be ended.
+void ReadTextFrom(TextFile& file, int descriptor, int copy);
+
+// Copies the bytes taken since the last copy: the copy then ends where the
+// reading stopped. False when the write fails (`error`).
+bool FinishTextCopy(TextFile& file);
 
 // Reads characters up to and including the next line feed, but never more
 // than `limit`, into `into`, which has room for `limit` + 1 characters; the

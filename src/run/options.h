@@ -25,6 +25,7 @@ struct Options {
   std::uint16_t splitInput = 0;              // every worksheet's worth of input lines goes to a worksheet of their own
   OutputKind outputKind = OutputKind::kWk1;  // the kind of file written
   std::uint16_t utf8Input = 0;               // the input is read as UTF-8: widths count characters
+  std::uint16_t standardInput = 0;           // the input is standard input: "-" before "--"
 
   std::string inputName;   // the fixed-width text file; empty when not given
   std::string layoutName;  // the layout file; empty when not given

@@ -3,6 +3,7 @@
 #include "platform/process.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
+#include "run/reasons.h"
 #include "run/report.h"
 #include "run/run_fault.h"
 
@@ -47,7 +48,7 @@ void FailOutput(Wk1Output& out) {
   if (options.verbose) {
     ShowStatusWord("Error - File I/O");
     WriteMessage("\nError writing to file ");
-    WriteMessage(out.file.name);
+    WriteMessage(WithReason(out.file.name, out.file.file.error));
   }
   EndRun(kExitFileFault);
 }

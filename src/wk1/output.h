@@ -53,7 +53,8 @@ void FlushOutput(Wk1Output& out);
 // compare.
 void SendFullBuffer(Wk1Output& out);
 
-// Reports a failed transfer and ends the run with 254 (RunFault).
+// Reports a failed transfer, with the system's reason, and ends the run with
+// 254 (RunFault).
 [[noreturn]] void FailOutput(Wk1Output& out);
 
 // Writes one byte. The buffer is sent as soon as it is full, so the PutByte

@@ -3,6 +3,7 @@
 #include "platform/child_task.h"
 #include "platform/library_support.h"
 #include "platform/shared_library.h"
+#include "platform/temporary_folder.h"
 #include "run/exit_codes.h"
 #include "xlsx/cell_text.h"
 #include "xlsx/number_formats.h"

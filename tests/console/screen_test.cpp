@@ -217,7 +217,7 @@ TEST_F(Screen, ThePauseQuestionStartsOnAClearedMessageWindow) {
 }
 
 TEST_F(Screen, AConfirmedBreakWithoutAKeyboardBlanksTheScreenWhiteOnBlack) {
-  if (StdinIsTerminal()) GTEST_SKIP() << "the dialog would wait for a key";
+  if (KeyboardIsTerminal()) GTEST_SKIP() << "the dialog would wait for a key";
   ShowParameters(5, 2, 2);
   ShowStatusPanel(5);
   OpenMessageWindow();

@@ -87,7 +87,7 @@ TEST(NumberCell, ConvertsTheTableOfTexts) {
     options.verbose = 0;
     options.numberFormat = c.numberFormat;
     auto cells = ConvertedCells(
-        [&](Wk1Output& out) { WriteNumberCell(out, c.text, c.width, c.decimals, CellAddress{2, 7}); });
+        [&](Wk1Output& out) { WriteNumberCell(out, c.text, c.width, c.decimals, CellAddress{2, 7}, FieldPlace{}); });
     if (c.expect == Expect::kNoCell) {
       EXPECT_TRUE(cells.empty());
       continue;
@@ -108,20 +108,20 @@ TEST(NumberCell, ReadsNoFurtherThanTheWidth) {
   OptionsGuard guard;
   options.verbose = 0;
   const std::string line = "123456";
-  auto cells = ConvertedCells([&](Wk1Output& out) { WriteNumberCell(out, line, 3, 0, CellAddress{0, 0}); });
+  auto cells = ConvertedCells([&](Wk1Output& out) { WriteNumberCell(out, line, 3, 0, CellAddress{0, 0}, FieldPlace{}); });
   ASSERT_EQ(cells.size(), 1u);
   EXPECT_EQ(cells.begin()->second.value, 123);
 }
 
-TEST(NumberCell, ShowsTheColumnOfAnInvalidNumber) {
+TEST(NumberCell, ShowsTheColumnLineAndLabelOfAnInvalidNumber) {
   OptionsGuard guard;
   options.verbose = 1;
   PlainTextScreen screen;
   testing::internal::CaptureStdout();
-  auto cells = ConvertedCells([](Wk1Output& out) { WriteNumberCell(out, "12 ", 3, 0, CellAddress{2, 4}); });
+  auto cells = ConvertedCells([](Wk1Output& out) { WriteNumberCell(out, "12 ", 3, 0, CellAddress{2, 4}, FieldPlace{4, "Qty"}); });
   std::fflush(stdout);
   std::string shown = testing::internal::GetCapturedStdout();
-  EXPECT_NE(shown.find("\nInvalid number in field 3"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\nInvalid number in field 3 (line 4, Qty)"), std::string::npos) << shown;
   ASSERT_EQ(cells.size(), 1u);
   EXPECT_EQ(cells.begin()->second.kind, CellKind::kError);
 }
@@ -131,7 +131,7 @@ TEST(NumberCell, ShowsNothingWhenMessagesAreOff) {
   options.verbose = 0;
   PlainTextScreen screen;
   testing::internal::CaptureStdout();
-  ConvertedCells([](Wk1Output& out) { WriteNumberCell(out, "12 ", 3, 0, CellAddress{2, 4}); });
+  ConvertedCells([](Wk1Output& out) { WriteNumberCell(out, "12 ", 3, 0, CellAddress{2, 4}, FieldPlace{}); });
   std::fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
@@ -159,8 +159,8 @@ TEST(NumberCell, StopsOnAnInvalidNumber) {
   options.stopOnInvalid = 1;
   options.outputName = folder / "out.wk1";
   EXPECT_EQ(FaultOfWriting([](Wk1Output& out) {
-              WriteNumberCell(out, "12", 2, 0, CellAddress{0, 1});
-              WriteNumberCell(out, "1x", 2, 0, CellAddress{0, 2});
+              WriteNumberCell(out, "12", 2, 0, CellAddress{0, 1}, FieldPlace{});
+              WriteNumberCell(out, "1x", 2, 0, CellAddress{0, 2}, FieldPlace{});
             }),
             250);
   EXPECT_FALSE(PathExists(options.outputName));
@@ -173,7 +173,7 @@ TEST(NumberCell, EndsWithoutMemoryForTheCopy) {
   options.outputName = folder / "out.wk1";
   EXPECT_EQ(FaultOfWriting([](Wk1Output& out) {
               FailAllocationNumber(1);
-              WriteNumberCell(out, "12", 2, 0, CellAddress{0, 1});
+              WriteNumberCell(out, "12", 2, 0, CellAddress{0, 1}, FieldPlace{});
             }),
             253);
   FailAllocationNumber(0);

@@ -125,7 +125,7 @@ TEST(DateCell, ConvertsTheTableOfDates) {
     options.defaultYear = c.defaultYear;
     options.defaultDay = c.defaultDay;
     auto cells = ConvertedCells([&](Wk1Output& out) {
-      WriteDateCell(out, c.text, static_cast<std::int16_t>(std::string(c.text).size()), *c.layout, CellAddress{1, 4});
+      WriteDateCell(out, c.text, static_cast<std::int16_t>(std::string(c.text).size()), *c.layout, CellAddress{1, 4}, FieldPlace{});
     });
     if (c.serial == kNoCell) {
       EXPECT_TRUE(cells.empty());
@@ -172,8 +172,8 @@ TEST(DateCell, CarriesTheDateFormatInValidAndErrorCells) {
     options.verbose = 0;
     options.dateFormat = dateFormat;
     auto cells = ConvertedCells([](Wk1Output& out) {
-      WriteDateCell(out, "12/31/99", 8, kMonthDayYear, CellAddress{0, 1});
-      WriteDateCell(out, "13/31/99", 8, kMonthDayYear, CellAddress{0, 2});
+      WriteDateCell(out, "12/31/99", 8, kMonthDayYear, CellAddress{0, 1}, FieldPlace{});
+      WriteDateCell(out, "13/31/99", 8, kMonthDayYear, CellAddress{0, 2}, FieldPlace{});
     });
     ASSERT_EQ(cells.size(), 2u);
     EXPECT_EQ(cells.at({0, 1}).format, 0xF0 | dateFormat);
@@ -186,7 +186,7 @@ TEST(DateCell, IsWrittenByteForByte) {
   OptionsGuard guard;
   TempFolder folder;
   options.verbose = 0;
-  auto write = [](Wk1Output& out) { WriteDateCell(out, "01/01/00", 8, kMonthDayYear, CellAddress{3, 2}); };
+  auto write = [](Wk1Output& out) { WriteDateCell(out, "01/01/00", 8, kMonthDayYear, CellAddress{3, 2}, FieldPlace{}); };
   std::string bytes = WrittenBytes(folder, write);
   options.centuryMin = 50;
   std::string moved = WrittenBytes(folder, write);
@@ -237,7 +237,7 @@ TEST(TimeCell, ConvertsTheTableOfTimes) {
     OptionsGuard guard;
     options.verbose = 0;
     auto cells = ConvertedCells([&](Wk1Output& out) {
-      WriteTimeCell(out, c.text, static_cast<std::int16_t>(std::string(c.text).size()), *c.layout, CellAddress{3, 6});
+      WriteTimeCell(out, c.text, static_cast<std::int16_t>(std::string(c.text).size()), *c.layout, CellAddress{3, 6}, FieldPlace{});
     });
     if (c.value == kNoCell) {
       EXPECT_TRUE(cells.empty());
@@ -275,8 +275,8 @@ TEST(TimeCell, TakesMissingMinutesAndSecondsFromTheDefaults) {
   options.defaultMinute = 30;
   options.defaultSecond = 15;
   auto cells = ConvertedCells([](Wk1Output& out) {
-    WriteTimeCell(out, "07 pm", 5, kHourTwelve, CellAddress{0, 0});
-    WriteTimeCell(out, "07:10", 5, kHourMinute, CellAddress{0, 1});
+    WriteTimeCell(out, "07 pm", 5, kHourTwelve, CellAddress{0, 0}, FieldPlace{});
+    WriteTimeCell(out, "07:10", 5, kHourMinute, CellAddress{0, 1}, FieldPlace{});
   });
   ASSERT_EQ(cells.size(), 2u);
   EXPECT_EQ(cells.at({0, 0}).value, (19 * 3600 + 30 * 60 + 15) / 86400.0);
@@ -288,8 +288,8 @@ TEST(TimeCell, LooksForTheAfternoonMarkOnlyInItsOwnText) {
   options.verbose = 0;
   const std::string line = "07 ampm";
   auto cells = ConvertedCells([&](Wk1Output& out) {
-    WriteTimeCell(out, std::string_view(line).substr(0, 5), 5, kHourTwelve, CellAddress{0, 0});
-    WriteTimeCell(out, line, 5, kHourTwelve, CellAddress{0, 1});
+    WriteTimeCell(out, std::string_view(line).substr(0, 5), 5, kHourTwelve, CellAddress{0, 0}, FieldPlace{});
+    WriteTimeCell(out, line, 5, kHourTwelve, CellAddress{0, 1}, FieldPlace{});
   });
   ASSERT_EQ(cells.size(), 2u);
   EXPECT_EQ(cells.at({0, 0}).value, 7.0 / 24);
@@ -301,8 +301,8 @@ TEST(TimeCell, CarriesTheTimeFormatInValidAndErrorCells) {
   options.verbose = 0;
   options.timeFormat = 8;
   auto cells = ConvertedCells([](Wk1Output& out) {
-    WriteTimeCell(out, "10:15", 5, kHourMinute, CellAddress{0, 1});
-    WriteTimeCell(out, "10:75", 5, kHourMinute, CellAddress{0, 2});
+    WriteTimeCell(out, "10:15", 5, kHourMinute, CellAddress{0, 1}, FieldPlace{});
+    WriteTimeCell(out, "10:75", 5, kHourMinute, CellAddress{0, 2}, FieldPlace{});
   });
   ASSERT_EQ(cells.size(), 2u);
   EXPECT_EQ(cells.at({0, 1}).format, 0xF8);
@@ -311,26 +311,26 @@ TEST(TimeCell, CarriesTheTimeFormatInValidAndErrorCells) {
   EXPECT_EQ(cells.at({0, 2}).kind, CellKind::kError);
 }
 
-TEST(DateTimeCell, ShowTheColumnOfAnInvalidValue) {
+TEST(DateTimeCell, ShowTheColumnLineAndLabelOfAnInvalidValue) {
   OptionsGuard guard;
   options.verbose = 1;
   PlainTextScreen screen;
   testing::internal::CaptureStdout();
   auto cells = ConvertedCells([](Wk1Output& out) {
-    WriteDateCell(out, "02/30/99", 8, kMonthDayYear, CellAddress{4, 1});
-    WriteTimeCell(out, "25:00:00", 8, kHourMinuteSecond, CellAddress{11, 1});
+    WriteDateCell(out, "02/30/99", 8, kMonthDayYear, CellAddress{4, 1}, FieldPlace{7, "Shipped"});
+    WriteTimeCell(out, "25:00:00", 8, kHourMinuteSecond, CellAddress{11, 1}, FieldPlace{7, "At"});
   });
   std::fflush(stdout);
   std::string shown = testing::internal::GetCapturedStdout();
-  EXPECT_NE(shown.find("\nInvalid date value in field 5"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("\nInvalid time value in field 12"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\nInvalid date value in field 5 (line 7, Shipped)"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\nInvalid time value in field 12 (line 7, At)"), std::string::npos) << shown;
   EXPECT_EQ(cells.size(), 2u);
 }
 
 TEST(DateTimeCell, StopOnAnInvalidValue) {
   const std::function<void(Wk1Output&)> invalid[] = {
-      [](Wk1Output& out) { WriteDateCell(out, "02/30/99", 8, kMonthDayYear, CellAddress{0, 1}); },
-      [](Wk1Output& out) { WriteTimeCell(out, "00:30 am", 8, kHourMinuteTwelve, CellAddress{0, 1}); },
+      [](Wk1Output& out) { WriteDateCell(out, "02/30/99", 8, kMonthDayYear, CellAddress{0, 1}, FieldPlace{}); },
+      [](Wk1Output& out) { WriteTimeCell(out, "00:30 am", 8, kHourMinuteTwelve, CellAddress{0, 1}, FieldPlace{}); },
   };
   for (const auto& write : invalid) {
     OptionsGuard guard;
@@ -341,7 +341,7 @@ TEST(DateTimeCell, StopOnAnInvalidValue) {
     int errorlevel = 0;
     OpenOutput(worksheet, options.outputName);
     try {
-      WriteDateCell(worksheet, "12/31/99", 8, kMonthDayYear, CellAddress{0, 0});
+      WriteDateCell(worksheet, "12/31/99", 8, kMonthDayYear, CellAddress{0, 0}, FieldPlace{});
       write(worksheet);
       CloseOutput(worksheet);
     } catch (const RunFault& fault) {

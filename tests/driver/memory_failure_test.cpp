@@ -44,7 +44,7 @@ std::string ExpectedOutput(long n) {
   std::string before = kScanAnnouncement;
   // The invalid number of the third row is reported before its second field
   // asks for memory.
-  if (n == 10) before += "\nInvalid number in field 2";
+  if (n == 10) before += "\nInvalid number in field 2 (line 3, Qty)";
   // The last message's line is ended at the end of the process.
   return before + "\nMemory allocation error\n";
 }
@@ -123,7 +123,7 @@ TEST_F(MemoryFailureDeathTest, EveryAllocationOfARunEndsItWith253) {
 
 TEST_F(MemoryFailureDeathTest, TheRunMakesNoMoreAllocationsThanThose) {
   EXPECT_EXIT(RunFailingAt(kAllocations + 1, false), ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(Captured(), kScanAnnouncement + "\nInvalid number in field 2\nin.WK1 successfully created.\n");
+  EXPECT_EQ(Captured(), kScanAnnouncement + "\nInvalid number in field 2 (line 3, Qty)\n1 field could not be read, on line 3\nin.WK1 successfully created.\n");
   EXPECT_TRUE(PathExists(folder / "in.WK1"));
 }
 
@@ -185,7 +185,7 @@ TEST_F(MemoryFailureDeathTest, EveryLibraryAllocationOfARunEndsItWith253) {
   for (const std::string& left : listingsLeft) {
     EXPECT_EQ(left, ReadFile(folder / listing)) << "only a finished listing may stay";
   }
-  EXPECT_EQ(Captured(), kScanAnnouncement + "\nInvalid number in field 2\na_worksheet_of_a_long_name.WK1 successfully created.\n");
+  EXPECT_EQ(Captured(), kScanAnnouncement + "\nInvalid number in field 2 (line 3, Qty)\n1 field could not be read, on line 3\na_worksheet_of_a_long_name.WK1 successfully created.\n");
 }
 
 // A long input with messages off is converted in blocks on worker threads:
@@ -282,7 +282,7 @@ TEST_F(MemoryFailureDeathTest, ALibraryAllocationAfterThePanelsIsReportedInTheMe
     lastShown = Captured();
     std::remove((folder / "TMP1.$$$").c_str());
   }
-  EXPECT_EQ(lastShown, kScanAnnouncement + "\nInvalid number in field 2\nMemory allocation error\n");
+  EXPECT_EQ(lastShown, kScanAnnouncement + "\nInvalid number in field 2 (line 3, Qty)\nMemory allocation error\n");
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ enum class Outcome {
 Outcome OutcomeOf(int exitCode, const std::string& shown) {
   if (exitCode == 0) return Outcome::kComplete;
   if (exitCode != 254) return Outcome::kOther;
-  if (shown == kAnswered + "\nError reading layout file lay.txt\n") return Outcome::kLayout;
-  if (shown == kAnswered + kScanAnnouncement + "\nError reading input file in.txt\n") return Outcome::kInput;
+  if (shown == kAnswered + "\nError reading layout file lay.txt (Input/output error)\n") return Outcome::kLayout;
+  if (shown == kAnswered + kScanAnnouncement + "\nError reading input file in.txt (Input/output error)\n") return Outcome::kInput;
   return Outcome::kOther;
 }
 
@@ -131,7 +131,7 @@ TEST_F(ReadFailureDeathTest, AFailedCloseOrRenameAtTheEndKeepsTheEarlierWorkshee
   for (void (*fault)() : {FailNextOutputClose, FailNextStagedRename}) {
     SCOPED_TRACE(fault == FailNextOutputClose ? "close" : "rename");
     EXPECT_EXIT(RunWith(fault), ::testing::ExitedWithCode(254), "");
-    EXPECT_EQ(Captured(), kAnswered + kScanAnnouncement + "\nError writing to file in.WK1\n");
+    EXPECT_EQ(Captured(), kAnswered + kScanAnnouncement + "\nError writing to file in.WK1 (Input/output error)\n");
     EXPECT_EQ(ReadFile(folder / "in.WK1"), kEarlier);
     EXPECT_EQ(ListFolder(folder.path()), kFiles);
   }
@@ -154,7 +154,7 @@ TEST_F(ReadFailureDeathTest, AFailedCloseOrRenameAtTheEndKeepsTheEarlierFileOfEv
     for (void (*fault)() : {FailNextOutputClose, FailNextStagedRename}) {
       SCOPED_TRACE(kind + (fault == FailNextOutputClose ? " close" : " rename"));
       EXPECT_EXIT(RunWith(fault, kind.c_str()), ::testing::ExitedWithCode(254), "");
-      EXPECT_EQ(Captured(), answered + kScanAnnouncement + "\nError writing to file " + name + "\n");
+      EXPECT_EQ(Captured(), answered + kScanAnnouncement + "\nError writing to file " + name + " (Input/output error)\n");
       EXPECT_EQ(ReadFile(folder / name), kEarlier);
       EXPECT_EQ(ListFolder(folder.path()), files);
     }

@@ -57,7 +57,7 @@ TEST(SplitRenameDeathTest, AFailedRenameOfALaterWorksheetLeavesTheEarlierOnesInP
       "Preprocessing input file\n"
       "in-2.WK1 already exists.  Overwrite? (Y/N) y\n"
       "in-3.WK1 already exists.  Overwrite? (Y/N) y\n";
-  EXPECT_EQ(ReadFile(shown), questions + "\nError writing to file in-2.WK1\n");
+  EXPECT_EQ(ReadFile(shown), questions + "\nError writing to file in-2.WK1 (Input/output error)\n");
   auto first = ParseWk1(ReadFile(folder / "in.WK1"));
   ASSERT_TRUE(first.has_value()) << "the first worksheet is in place";
   EXPECT_EQ(Wk1Cells(*first).at({0, 8192}).value, 8192);

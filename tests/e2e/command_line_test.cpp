@@ -32,7 +32,10 @@ const std::string kUsage =
     "/dd#, # one of {1..28}, sets default day value for MY dates (default 1).\n"
     "/dy#, # one of {0..199}, sets default year value for DM dates (default current year).\n"
     "/l, writes the layout file with start and end columns to TMP#.$$$ for checking.\n"
+    "/s, converts every line: each 8192 lines go to a worksheet of their own.\n"
     "/ox, x one of {w,x,c}, writes a WK1, XLSX or CSV file (default w).\n"
+    "/u, reads the input as UTF-8: widths count characters.\n"
+    "-- ends the switches, so that file names after it may begin with / or -.\n"
     "/? Displays this help screen.\n"
     "\n"
     "Sets DOS ErrorLevel on exit as follows:\n"
@@ -65,6 +68,10 @@ TEST_P(CommandLineFaults, ReportAndEndWithTheirErrorlevel) {
 const std::string kCoincide =
     Report("Source and target file names coincide",
            "\nUse \\w command line parameter to specify unique output file.");
+
+// The last line of a refused command line that holds a file name taken for a
+// switch.
+const std::string kAbsoluteNames = "File names that begin with / go after --:  kolverta [switches] -- FILE LAYOUT\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineFaults,
@@ -132,7 +139,25 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"InputIsCommaSeparated", {"data.Csv", "LAY", "/oc"}, kCoincide + kUsage, 255},
         CommandLineCase{"WorkbookIsAFolder", {"IN", "LAY", "/woutdir/", "/oxlsx"}, Report("Cannot open XLSX File", "outdir/.xlsx"), 254},
         CommandLineCase{"CommaSeparatedIsHidden", {"IN", "LAY", "/OC", "/w.hidden"}, Report("Cannot open CSV File", ".csv"), 254},
-        CommandLineCase{"LeftmostKindCounts", {"dir/.in", "LAY", "/oc", "/ox"}, Report("Cannot open CSV File", "dir/.csv"), 254}),
+        CommandLineCase{"LeftmostKindCounts", {"dir/.in", "LAY", "/oc", "/ox"}, Report("Cannot open CSV File", "dir/.csv"), 254},
+        // The words of a Linux command line: asked for, so they end with 0.
+        CommandLineCase{"HelpOfLinux", {"--help"}, kUsage, 0},
+        CommandLineCase{"HelpOfLinuxAmongNames", {"IN", "LAY", "--help"}, kUsage, 0},
+        CommandLineCase{"Version", {"--version"}, "Kolverta v1.1\n", 0},
+        CommandLineCase{"HelpOfLinuxWithMore", {"--helpme"}, Report("Error: Invalid command line switch", "-helpme") + kUsage, 255},
+        CommandLineCase{"HelpOfLinuxAfterTheEnd", {"IN", "--", "--help", "THIRD"}, Report("Invalid command line parameter", "THIRD") + kUsage, 255},
+        // Absolute names before "--", taken as switches: /s, /h, /u (UTF-8
+        // input), an unknown /b.
+        CommandLineCase{"AbsoluteNamesTakenForTheSplit", {"/srv/data/sales.txt", "/srv/data/sales.lay"}, Report("Input ascii file not specified") + kUsage + kAbsoluteNames, 255},
+        CommandLineCase{"AbsoluteNameTakenForHelp", {"/home/x", "LAY"}, kUsage + kAbsoluteNames, 255},
+        CommandLineCase{"AbsoluteNameTakenForUtf8Input", {"/usr/x", "LAY"}, Report("Input ascii file not specified") + kUsage + kAbsoluteNames, 255},
+        CommandLineCase{"AbsoluteNameTakenForAnUnknownSwitch", {"/bin/x", "LAY"}, Report("Error: Invalid command line switch", "bin/x") + kUsage + kAbsoluteNames, 255},
+        CommandLineCase{"ExistingFolderTakenForASwitch", {"IN", "LAY", "/proc"}, Report("Error: Invalid command line switch", "proc") + kUsage + kAbsoluteNames, 255},
+        CommandLineCase{"AbsoluteNameWithoutTheUsage", {"IN", "LAY", "/v/x"}, Report("Error: Invalid switch", "/v/x") + kAbsoluteNames, 255},
+        CommandLineCase{"AbsoluteNameWithMessagesOff", {"IN", "LAY", "/v/x", "/v-"}, "", 255},
+        CommandLineCase{"AbsoluteNameBeforeTheEnd", {"/x/y", "--", "IN", "LAY"}, Report("Error: Invalid command line switch", "x/y") + kUsage + kAbsoluteNames, 255},
+        CommandLineCase{"AbsoluteWorksheetNameIsNoFault", {"IN", "/w/tmp/out"}, Report("Layout file not specified") + kUsage, 255},
+        CommandLineCase{"RelativeNameIsNoHint", {"IN", "LAY", "/x"}, Report("Error: Invalid command line switch", "x") + kUsage, 255}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
 
 // Switches that are accepted get as far as the layout, which is missing here:
@@ -149,7 +174,7 @@ TEST_P(AcceptedSwitches, PassTheCommandLine) {
   std::vector<std::string> arguments = {"IN", "LAY"};
   for (const auto& s : GetParam().switches) arguments.push_back(s);
   RunResult result = RunKolverta(arguments, folder.path());
-  EXPECT_EQ(result.output, Report("Error opening layout file", "LAY"));
+  EXPECT_EQ(result.output, Report("Error opening layout file", "LAY (No such file or directory)"));
   EXPECT_EQ(result.exitCode, 254);
 }
 
@@ -165,7 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"OutputName", {"/wOUT", "/wOTHER.xls"}},
         AcceptedCase{"OutputKinds", {"/ow", "/OX", "/oxlsx", "-oc", "/oCSV"}},
         AcceptedCase{"Utf8Input", {"/u", "/U", "/utf8"}},
-        AcceptedCase{"EndOfSwitches", {"--"}}),
+        AcceptedCase{"EndOfSwitches", {"--"}},
+        // A name that reads as a switch it is taken for, silently: /et.
+        AcceptedCase{"AbsoluteNameReadAsASwitch", {"/etc/x"}}),
     [](const ::testing::TestParamInfo<AcceptedCase>& info) { return info.param.name; });
 
 // Names after "--" may begin with / or -, so absolute names work from any
@@ -270,7 +297,7 @@ TEST(CommandLine, FileNamesAreNeverCut) {
   TempFolder folder;
   std::string longName(100, 'L');
   RunResult result = RunKolverta({"IN", longName}, folder.path());
-  EXPECT_EQ(result.output, Report("Error opening layout file", longName));
+  EXPECT_EQ(result.output, Report("Error opening layout file", longName + " (No such file or directory)"));
   EXPECT_EQ(result.exitCode, 254);
 }
 
@@ -318,7 +345,7 @@ TEST_F(OverwritePrompt, AnythingButYesEndsTheRun) {
 TEST_F(OverwritePrompt, YesGoesOn) {
   for (std::string keys : {"y", "Y", "\ny"}) {
     RunResult result = Answer(keys);
-    EXPECT_EQ(result.output, prompt + keys.back() + "\n" + Report("Error opening layout file", "LAY"))
+    EXPECT_EQ(result.output, prompt + keys.back() + "\n" + Report("Error opening layout file", "LAY (No such file or directory)"))
         << "answer " << keys;
     EXPECT_EQ(result.exitCode, 254);
   }
@@ -334,7 +361,7 @@ TEST(OverwritePromptNotShown, ForADirectoryOfTheWorksheetsName) {
   TempFolder folder;
   ASSERT_EQ(mkdir((folder / "IN.WK1").c_str(), 0700), 0);
   RunResult result = RunKolverta({"IN", "LAY"}, folder.path());
-  EXPECT_EQ(result.output, Report("Error opening layout file", "LAY"));
+  EXPECT_EQ(result.output, Report("Error opening layout file", "LAY (No such file or directory)"));
 }
 
 // The worksheet may never replace the file it is made from, however named.

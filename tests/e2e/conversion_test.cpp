@@ -125,8 +125,9 @@ TEST(Conversion, ShowsItsProgressAsPlainTextWhenOutputIsNoTerminal) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output,
             "Preprocessing input file\n"
-            "\nInvalid number in field 1"
-            "\nInvalid number in field 1"
+            "\nInvalid number in field 1 (line 1, Qty)"
+            "\nInvalid number in field 1 (line 2, Qty)"
+            "\n2 fields could not be read, the first on line 1"
             "\nin.WK1 successfully created.\n");
   EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
 }
@@ -137,7 +138,7 @@ TEST(Conversion, ReportsAFailureInTheMessageTexts) {
   WriteFile(folder / "lay.txt", "Name,3,L\n");
   RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path());
   EXPECT_EQ(result.exitCode, 252);
-  EXPECT_EQ(result.output, "Preprocessing input file\n\nInvalid record length in file in.txt\n");
+  EXPECT_EQ(result.output, "Preprocessing input file\n\nInvalid record length in file in.txt (line 1)\n");
   EXPECT_FALSE(PathExists(folder / "in.WK1"));
 }
 
@@ -182,7 +183,9 @@ TEST_F(RowLimit, OneLineMoreIsCutWithAWarning) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output,
             "Preprocessing input file\n"
-            "\nFile has more rows than 1-2-3 maximum of 8192 \nOutput file will contain the first 8192 rows\n" +
+            "\nFile has more rows than 1-2-3 maximum of 8192 \nOutput file will contain the first 8192 rows\n"
+            "\nFile has more rows than 1-2-3 maximum of 8192\nOutput file will contain the first 8192 rows"
+            "\nUse /s to convert every line into several worksheets" +
                 success);
   auto records = Records();
   EXPECT_EQ(RangeAndIndex(records), (std::vector<int>{0, 0, 0, 8192, 0, 0, 8192}));
@@ -249,7 +252,7 @@ TEST(Conversion, AWorksheetThatCannotBeOpenedIsReported) {
   ASSERT_EQ(std::system(("mkdir '" + (folder / "in.WK1") + "'").c_str()), 0);
   RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path());
   EXPECT_EQ(result.exitCode, 254);
-  EXPECT_EQ(result.output, "Preprocessing input file\n\nCannot open WK1 File in.WK1\n");
+  EXPECT_EQ(result.output, "Preprocessing input file\n\nCannot open WK1 File in.WK1 (Is a directory)\n");
 }
 
 TEST(Conversion, AMissingInputIsReported) {
@@ -257,7 +260,7 @@ TEST(Conversion, AMissingInputIsReported) {
   WriteFile(folder / "lay.txt", "Name,5,L\n");
   RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path());
   EXPECT_EQ(result.exitCode, 254);
-  EXPECT_EQ(result.output, "Preprocessing input file\n\nError reading input file in.txt\n");
+  EXPECT_EQ(result.output, "Preprocessing input file\n\nError reading input file in.txt (No such file or directory)\n");
   EXPECT_TRUE(ListFolder(folder.path()) == std::vector<std::string>{"lay.txt"});
 }
 

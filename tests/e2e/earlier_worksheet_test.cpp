@@ -105,19 +105,19 @@ INSTANTIATE_TEST_SUITE_P(
     Table, EarlyEnds,
     ::testing::Values(
         EarlyEnd{"InvalidDataWithStop", "Apple 12\nPear  x3\n", {"in.txt", "lay.txt", "/et"}, 250,
-                 kAnswered + kScan + "\nInvalid number in field 2\n", -1, false, 0777},
+                 kAnswered + kScan + "\nInvalid number in field 2 (line 2, Qty)\n", -1, false, 0777},
         EarlyEnd{"OverlongLine", "Apple 12\nPear   3 and more\n", {"in.txt", "lay.txt"}, 252,
-                 kAnswered + kScan + "\nInvalid record length in file in.txt\n", -1, false, 0777},
+                 kAnswered + kScan + "\nInvalid record length in file in.txt (line 2)\n", -1, false, 0777},
         EarlyEnd{"FileSizeLimit", kInput, {"in.txt", "lay.txt"}, 254,
-                 kAnswered + kScan + "\nError writing to file in.WK1\n", 100, false, 0777},
+                 kAnswered + kScan + "\nError writing to file in.WK1 (File too large)\n", 100, false, 0777},
         EarlyEnd{"ListingCannotBeCreated", kInput, {"in.txt", "lay.txt", "/l", "/wout/in"}, 254,
-                 kOutAnswered + kScan + "\nCannot create layout file  \n", -1, true, 0777},
+                 kOutAnswered + kScan + "\nCannot create layout file  (Permission denied)\n", -1, true, 0777},
         // In a folder with the sticky bit only the owner of a file may
         // replace it: the worksheet is written beside the earlier one, which
         // the user may write but not replace, and the rename at the end
         // fails for real.
         EarlyEnd{"RenameRefusedInAStickyFolder", kInput, {"in.txt", "lay.txt", "/wout/in"}, 254,
-                 kOutAnswered + kScan + "\nError writing to file out/in.WK1\n", -1, true, 01777}),
+                 kOutAnswered + kScan + "\nError writing to file out/in.WK1 (Operation not permitted)\n", -1, true, 01777}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -259,7 +259,7 @@ TEST_F(LockedFolder, AWorksheetThatCannotBeWrittenEitherIsRefusedBeforeAnythingI
   ASSERT_EQ(chmod((folder / "locked/in.WK1").c_str(), 0644), 0);
   RunResult result = Run("in.txt");
   EXPECT_EQ(result.exitCode, 254);
-  EXPECT_EQ(result.output, answered + kScan + "\nCannot open WK1 File locked/in.WK1\n");
+  EXPECT_EQ(result.output, answered + kScan + "\nCannot open WK1 File locked/in.WK1 (Permission denied)\n");
   EXPECT_EQ(ReadFile(folder / "locked/in.WK1"), kEarlier);
   EXPECT_EQ(ListFolder(folder / "locked"), std::vector<std::string>{"in.WK1"});
 }
@@ -276,7 +276,7 @@ TEST(EarlierWorksheet, OneTheUserMayNotWriteIsRefusedInAWritableFolderToo) {
   settings.runAsUser = kUnprivilegedUser;
   RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path(), settings);
   EXPECT_EQ(result.exitCode, 254);
-  EXPECT_EQ(result.output, kAnswered + kScan + "\nCannot open WK1 File in.WK1\n");
+  EXPECT_EQ(result.output, kAnswered + kScan + "\nCannot open WK1 File in.WK1 (Permission denied)\n");
   EXPECT_EQ(ReadFile(folder / "in.WK1"), kEarlier);
   EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.WK1", "in.txt", "lay.txt"}));
 }

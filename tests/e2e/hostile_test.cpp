@@ -66,6 +66,10 @@ std::string Lines(const std::string& line, int count) {
 const std::string kScan = "Preprocessing input file\n";
 const std::string kRowLimit =
     "\nFile has more rows than 1-2-3 maximum of 8192 \nOutput file will contain the first 8192 rows\n";
+// The same warning among the lines that close the run.
+const std::string kRowLimitAgain =
+    "\nFile has more rows than 1-2-3 maximum of 8192\nOutput file will contain the first 8192 rows"
+    "\nUse /s to convert every line into several worksheets";
 
 TEST(HostileInput, ALayoutOfAHundredThousandLinesFailsInLittleMemory) {
   TempFolder folder;
@@ -138,7 +142,7 @@ TEST(HostileInput, AnInputOfOneHundredMegabyteLineFailsAtOnce) {
   WriteLargeFile(folder / "in.txt", "", 'x', 100LL << 20);
   RunResult result = RunInLittleMemory({"in.txt", "lay.txt"}, folder);
   EXPECT_EQ(result.exitCode, 252);
-  EXPECT_EQ(result.output, kScan + kRowLimit + "\nInvalid record length in file in.txt\n");
+  EXPECT_EQ(result.output, kScan + kRowLimit + "\nInvalid record length in file in.txt (line 1)\n");
   EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.txt", "lay.txt"}));
 }
 
@@ -150,7 +154,7 @@ TEST(HostileInput, AGigabyteInputIsReadNoFurtherThanTheRowLimit) {
   WriteLargeFile(folder / "in.txt", Lines("abcde\n", 8192), 'x', 1LL << 30);
   RunResult result = RunInLittleMemory({"in.txt", "lay.txt", "/t-"}, folder);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, kScan + kRowLimit + "\nin.WK1 successfully created.\n");
+  EXPECT_EQ(result.output, kScan + kRowLimit + kRowLimitAgain + "\nin.WK1 successfully created.\n");
   auto cells = Wk1Cells(ParseWk1(ReadFile(folder / "in.WK1")).value());
   EXPECT_EQ(cells.size(), 8192u);
 }
@@ -165,7 +169,7 @@ TEST(HostileInput, ALargeInputWithTheSplitSwitchIsReadInLittleMemory) {
   WriteLargeFile(folder / "in.txt", Lines("abcde\n", 8192), 'x', 1LL << 28);
   RunResult result = RunInLittleMemory({"in.txt", "lay.txt", "/t-", "/s"}, folder);
   EXPECT_EQ(result.exitCode, 252);
-  EXPECT_EQ(result.output, kScan + "\nInvalid record length in file in.txt\n");
+  EXPECT_EQ(result.output, kScan + "\nInvalid record length in file in.txt (line 8193)\n");
   EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.txt", "lay.txt"}));
 }
 
@@ -277,8 +281,15 @@ void MakeUnreadable(const std::string& path) {
   ASSERT_EQ(chmod(path.c_str(), 0200), 0);
 }
 
-const std::string kLayoutUnopened = "\nError opening layout file lay\n";
-const std::string kInputUnread = kScan + "\nError reading input file in\n";
+// The messages of a layout that cannot be opened and an input that cannot
+// be read, with the system's reason; the program's own refusal of a FIFO
+// has none.
+std::string LayoutUnopened(const std::string& reason = "") {
+  return "\nError opening layout file lay" + reason + "\n";
+}
+std::string InputUnread(const std::string& reason = "") {
+  return kScan + "\nError reading input file in" + reason + "\n";
+}
 
 class UnfitFiles : public ::testing::TestWithParam<FileCase> {};
 
@@ -308,30 +319,30 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UnfitFiles,
     ::testing::Values(
         FileCase{"LayoutIsADirectory", [](const TempFolder& f) { MakeDirectory(f / "lay"); },
-                 {"in.txt", "lay"}, kLayoutUnopened, false},
+                 {"in.txt", "lay"}, LayoutUnopened(" (Is a directory)"), false},
         FileCase{"LayoutIsAFifo", [](const TempFolder& f) { MakeFifo(f / "lay"); },
-                 {"in.txt", "lay"}, kLayoutUnopened, false},
+                 {"in.txt", "lay"}, LayoutUnopened(), false},
         FileCase{"LayoutIsUnreadable", [](const TempFolder& f) { MakeUnreadable(f / "lay"); },
-                 {"in.txt", "lay"}, kLayoutUnopened, true},
+                 {"in.txt", "lay"}, LayoutUnopened(" (Permission denied)"), true},
         FileCase{"InputIsADirectory", [](const TempFolder& f) { MakeDirectory(f / "in"); },
-                 {"in", "lay.txt", "/wout"}, kInputUnread, false},
+                 {"in", "lay.txt", "/wout"}, InputUnread(" (Is a directory)"), false},
         FileCase{"InputIsAFifo", [](const TempFolder& f) { MakeFifo(f / "in"); },
-                 {"in", "lay.txt", "/wout"}, kInputUnread, false},
+                 {"in", "lay.txt", "/wout"}, InputUnread(), false},
         FileCase{"InputIsUnreadable", [](const TempFolder& f) { MakeUnreadable(f / "in"); },
-                 {"in", "lay.txt", "/wout"}, kInputUnread, true},
+                 {"in", "lay.txt", "/wout"}, InputUnread(" (Permission denied)"), true},
         FileCase{"WorksheetIsAFifo", [](const TempFolder& f) { MakeFifo(f / "out.WK1"); },
                  {"in.txt", "lay.txt", "/wout"}, kScan + "\nCannot open WK1 File out.WK1\n", false},
         FileCase{"WorksheetInAFolderWithoutWritePermission",
                  [](const TempFolder& f) { ASSERT_EQ(mkdir((f / "locked").c_str(), 0555), 0); },
                  {"in.txt", "lay.txt", "/wlocked/out"},
-                 kScan + "\nCannot open WK1 File locked/out.WK1\n", true}),
+                 kScan + "\nCannot open WK1 File locked/out.WK1 (Permission denied)\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
-// A FIFO with a reader attached opens for writing, so only the check after
-// the open keeps the run from writing into it, and from deleting it when the
-// run fails (here on the invalid number, with /et).
-TEST(WorksheetFifoWithAReader, IsRefusedAndKept) {
+// A FIFO with a reader attached is written as it is, and never deleted,
+// also when the run fails (here on the invalid number, with /et, before
+// the worksheet's first transfer, so that nothing reached the reader).
+TEST(WorksheetFifoWithAReader, IsWrittenAndKeptWhenTheRunFails) {
   TempFolder folder;
   WriteFile(folder / "lay.txt", "A,5,L\nB,3,N0\n");
   WriteFile(folder / "in.txt", "abcde  1\nabcde  x\n");
@@ -342,9 +353,9 @@ TEST(WorksheetFifoWithAReader, IsRefusedAndKept) {
   char byte;
   const ssize_t received = read(reader, &byte, 1);
   close(reader);
-  EXPECT_EQ(result.exitCode, 254);
-  EXPECT_EQ(result.output, kScan + "\nCannot open WK1 File out.WK1\n");
-  EXPECT_LE(received, 0) << "nothing may be written into the FIFO";
+  EXPECT_EQ(result.exitCode, 250);
+  EXPECT_EQ(result.output, kScan + "\nInvalid number in field 2 (line 2, B)\n");
+  EXPECT_LE(received, 0);
   struct stat info;
   ASSERT_EQ(lstat((folder / "out.WK1").c_str(), &info), 0) << "the FIFO is gone";
   EXPECT_TRUE(S_ISFIFO(info.st_mode));

@@ -29,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LayoutRunFaults, ::testing::ValuesIn(LayoutFault
 TEST(LayoutRun, MissingLayoutFileIsNamed) {
   TempFolder folder;
   RunResult result = RunKolverta({"in.txt", "lay.txt"}, folder.path());
-  EXPECT_EQ(result.output, "\nError opening layout file lay.txt\n");
+  EXPECT_EQ(result.output, "\nError opening layout file lay.txt (No such file or directory)\n");
   EXPECT_EQ(result.exitCode, 254);
   EXPECT_TRUE(ListFolder(folder.path()).empty());
 }

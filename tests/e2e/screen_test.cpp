@@ -118,6 +118,23 @@ TEST_F(ScreenInTerminal, ALongInputWithTheSplitSwitchIsCountedWhole) {
   ExpectTerminalRestored(pane, folder.path());
 }
 
+// The row limit's warning, given before the panels cover it, is given again
+// at the end with the way round it, and stays on the last screen.
+TEST_F(ScreenInTerminal, TheRowLimitWarningStaysOnTheLastScreen) {
+  WriteSmallRun(folder, 8200);
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt"));
+  ASSERT_TRUE(pane.started());
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
+  std::vector<std::string> lines = pane.Lines();
+  EXPECT_EQ(lines[7], "     Rows:         8192                     Number Format:     FIXED");
+  EXPECT_EQ(lines[20], "    File has more rows than 1-2-3 maximum of 8192");
+  EXPECT_EQ(lines[21], "    Output file will contain the first 8192 rows");
+  EXPECT_EQ(lines[22], "    Use /s to convert every line into several worksheets");
+  EXPECT_EQ(lines[23], "    in.WK1 successfully created.");
+  ExpectSmallRunWorksheet(folder, 8192);
+  ExpectTerminalRestored(pane, folder.path());
+}
+
 TEST_F(ScreenInTerminal, AKeyPausesTheRunAndAnyAnswerButYResumesIt) {
   const int rows = 3000;
   WriteSmallRun(folder, rows);
@@ -148,6 +165,41 @@ TEST_F(ScreenInTerminal, YInThePauseCancelsTheRun) {
   EXPECT_EQ(pane.TextAt(21, 6, 27), "Cancel processing? (Y/N) y ");
   EXPECT_EQ(pane.TextAt(22, 5, 26), "Cancelled at user request ");
   EXPECT_FALSE(PathExists(folder / "in.WK1"));
+  ExpectTerminalRestored(pane, folder.path());
+}
+
+// With the data on standard input the keys come from the terminal: the
+// overwrite question is answered there, and a key pauses the run.
+TEST_F(ScreenInTerminal, DataOnStandardInputLeavesTheKeysToTheTerminal) {
+  WriteSmallRun(folder, 3000);
+  WriteFile(folder / "in.WK1", "an earlier worksheet");
+  TerminalPane pane(folder.path(), ProgramScript("- lay.txt /win", "cat in.txt | "));
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.WaitForText(1, 1, "in.WK1 already exists.  Overwrite? (Y/N) "));
+  pane.SendKeys("y x");
+  ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
+  pane.SendKeys("n");
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
+  EXPECT_EQ(pane.TextAt(22, 5, 31), "in.WK1 successfully created.   ");
+  ExpectSmallRunWorksheet(folder, 3000);
+  ExpectTerminalRestored(pane, folder.path());
+}
+
+// Data typed at the terminal is read as the terminal gives it, line by line
+// up to Ctrl-D; none of it is taken for a key.
+TEST_F(ScreenInTerminal, DataTypedAtTheTerminalIsReadToItsEnd) {
+  WriteSmallRun(folder, 2);
+  TerminalPane pane(folder.path(), ProgramScript("- lay.txt /wtyped"));
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.WaitForText(1, 1, "Preprocessing input file"));
+  pane.SendKeys("r0001 Space Space Space 1 Enter r0002 Space Space Space 2 Enter C-d");
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
+  EXPECT_EQ(pane.TextAt(21, 5, 31), "typed.WK1 successfully created.");
+  EXPECT_EQ(ReadFile(folder / "typed.WK1"), [&] {
+    RunResult named = RunKolverta({"in.txt", "lay.txt", "/wnamed", "/v-"}, folder.path());
+    EXPECT_EQ(named.exitCode, 0);
+    return ReadFile(folder / "named.WK1");
+  }());
   ExpectTerminalRestored(pane, folder.path());
 }
 
@@ -260,7 +312,7 @@ TEST_F(ScreenInTerminal, AWriteFailureIsShownInTheStatusAndMessageWindows) {
   ASSERT_TRUE(pane.started());
   ASSERT_EQ(WaitForExitCode(folder.path()), 254);
   EXPECT_EQ(pane.TextAt(13, 43, 18), "Error - File I/O  ");
-  EXPECT_EQ(pane.Lines()[20], "    Error writing to file in.WK1");
+  EXPECT_EQ(pane.Lines()[20], "    Error writing to file in.WK1 (File too large)");
   EXPECT_FALSE(PathExists(folder / "in.WK1"));
   ExpectTerminalRestored(pane, folder.path());
 }
@@ -274,6 +326,40 @@ TEST_F(ScreenInTerminal, RedirectedOutputHoldsPlainTextOnly) {
   for (const std::string& line : pane.Lines()) EXPECT_EQ(line, "");
 }
 
+// A worksheet is never written to a terminal, whatever names it.
+TEST_F(ScreenInTerminal, AWorksheetIsNotWrittenToTheTerminal) {
+  for (const std::string name : {"/dev/stdout", "/dev/tty"}) {
+    SCOPED_TRACE(name);
+    TempFolder run;
+    WriteSmallRun(run, 3);
+    TerminalPane pane(run.path(), ProgramScript("in.txt lay.txt /w" + name));
+    ASSERT_TRUE(pane.started());
+    ASSERT_EQ(WaitForExitCode(run.path()), 255);
+    std::vector<std::string> lines = pane.Lines();
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "A worksheet is not written to a terminal");
+    EXPECT_FALSE(PathExists(run / "in.WK1"));
+    ExpectTerminalRestored(pane, run.path());
+  }
+}
+
+// With the worksheet on standard output the messages go to standard error,
+// here the terminal, as plain text: no panels are drawn.
+TEST_F(ScreenInTerminal, AWorksheetOnStandardOutputLeavesTheMessagesPlainOnTheTerminal) {
+  WriteSmallRun(folder, 3);
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt /w/dev/stdout > sent.bin"));
+  ASSERT_TRUE(pane.started());
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
+  std::vector<std::string> lines = pane.Lines();
+  EXPECT_EQ(lines[0], "Preprocessing input file");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "/dev/stdout successfully created.");
+  RunResult direct = RunKolverta({"in.txt", "lay.txt", "/wdirect", "/v-"}, folder.path());
+  ASSERT_EQ(direct.exitCode, 0);
+  EXPECT_EQ(ReadFile(folder / "sent.bin"), ReadFile(folder / "direct.WK1"));
+  ExpectTerminalRestored(pane, folder.path());
+}
+
 TEST_F(ScreenInTerminal, MessagesOfAFailedRunArePlainTextWhenRedirected) {
   WriteFile(folder / "lay.txt", "Name,5,L\nQty,4,N0\n");
   WriteFile(folder / "in.txt", "abcde   1\nabcde   x\nabcde   3\n");
@@ -282,7 +368,7 @@ TEST_F(ScreenInTerminal, MessagesOfAFailedRunArePlainTextWhenRedirected) {
   ASSERT_EQ(WaitForExitCode(folder.path()), 250);
   std::string output = ReadFile(folder / "out.txt");
   EXPECT_EQ(output.find('\x1b'), std::string::npos);
-  EXPECT_EQ(output, "Preprocessing input file\n\nInvalid number in field 2\n");
+  EXPECT_EQ(output, "Preprocessing input file\n\nInvalid number in field 2 (line 2, Qty)\n");
 }
 
 TEST_F(ScreenInTerminal, ATerminalSmallerThanTheScreenGetsPlainText) {

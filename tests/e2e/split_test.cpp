@@ -253,7 +253,7 @@ TEST_F(Split, InvalidDataInTheThirdWorksheetLeavesNoneBehind) {
   WriteFile(folder / "lay.txt", kLayout);
   RunResult result = RunKolverta({"in.txt", "lay.txt", "/s", "/et"}, folder.path());
   EXPECT_EQ(result.exitCode, 250);
-  EXPECT_EQ(result.output, "Preprocessing input file\n\nInvalid number in field 1\n");
+  EXPECT_EQ(result.output, "Preprocessing input file\n\nInvalid number in field 1 (line 17000, Line)\n");
   EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in.txt", "lay.txt"}));
 }
 
@@ -277,7 +277,7 @@ TEST_F(Split, AWorksheetThatCannotBeOpenedLeavesNoneBehind) {
   ASSERT_EQ(mkdir((folder / "in-3.WK1").c_str(), 0700), 0);
   RunResult result = Convert(20000, {"/s"});
   EXPECT_EQ(result.exitCode, 254);
-  EXPECT_EQ(result.output, "Preprocessing input file\n\nCannot open WK1 File in-3.WK1\n");
+  EXPECT_EQ(result.output, "Preprocessing input file\n\nCannot open WK1 File in-3.WK1 (Is a directory)\n");
   EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"in-3.WK1", "in.txt", "lay.txt"}));
 }
 

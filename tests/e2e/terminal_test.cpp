@@ -385,7 +385,7 @@ TEST_F(ShellInTerminal, AFaultUnderThePanelsLeavesTheShellBelowThem) {
   WriteFile(folder / "in.txt", ReadFile(folder / "in.txt") + "r3001   1 and more\n");
   StartProgram("in.txt lay.txt");
   ASSERT_EQ(ProgramExitCode(), 252);
-  EXPECT_EQ(pane->Lines()[20], "    Invalid record length in file in.txt");
+  EXPECT_EQ(pane->Lines()[20], "    Invalid record length in file in.txt (line 3001)");
   EXPECT_EQ(pane->Lines()[21], "$ sh finish $?");
   PaneCell prompt = pane->CellAt(1, 22);
   EXPECT_EQ(prompt.foreground, 39);
@@ -507,8 +507,9 @@ TEST_F(ShellInTerminalOf24Lines, AFullMessageWindowScrollsForTheShell) {
   ASSERT_TRUE(pane->WaitFor([&] { return pane->Lines()[23] == "$"; }, 10));
   std::vector<std::string> lines = pane->Lines();
   EXPECT_EQ(lines[0], "     Kolverta v1.1");
-  EXPECT_EQ(lines[18], "    Invalid number in field 2");
-  EXPECT_EQ(lines[21], "    Invalid number in field 2");
+  EXPECT_EQ(lines[18], "    Invalid number in field 2 (line 3, Qty)");
+  EXPECT_EQ(lines[20], "    Invalid number in field 2 (line 5, Qty)");
+  EXPECT_EQ(lines[21], "    5 fields could not be read, the first on line 1");
   EXPECT_EQ(lines[22], "    in.WK1 successfully created.");
   ASSERT_EQ(ProgramExitCode(), 0);
   ExpectTerminalRestored(*pane, folder.path());

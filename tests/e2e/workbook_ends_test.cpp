@@ -97,13 +97,13 @@ const std::string kOverlong = "Apple 12\nPear   3 and more\n";
 INSTANTIATE_TEST_SUITE_P(
     Table, KindEarlyEnds,
     ::testing::Values(
-        EarlyEnd{"WorkbookInvalidDataWithStop", "/ox", kInvalid, {"/et"}, 250, "\nInvalid number in field 2\n"},
-        EarlyEnd{"CsvInvalidDataWithStop", "/oc", kInvalid, {"/et"}, 250, "\nInvalid number in field 2\n"},
-        EarlyEnd{"WorkbookOverlongLine", "/ox", kOverlong, {}, 252, "\nInvalid record length in file in.txt\n"},
-        EarlyEnd{"CsvOverlongLine", "/oc", kOverlong, {}, 252, "\nInvalid record length in file in.txt\n"},
-        EarlyEnd{"CsvFileSizeLimit", "/oc", ManyRows(20000), {}, 254, "\nError writing to file out/in.csv\n", 4096},
-        EarlyEnd{"RenameRefusedInAStickyFolderWorkbook", "/ox", kInput, {}, 254, "\nError writing to file out/in.xlsx\n", -1, true},
-        EarlyEnd{"RenameRefusedInAStickyFolderCsv", "/oc", kInput, {}, 254, "\nError writing to file out/in.csv\n", -1, true}),
+        EarlyEnd{"WorkbookInvalidDataWithStop", "/ox", kInvalid, {"/et"}, 250, "\nInvalid number in field 2 (line 2, Qty)\n"},
+        EarlyEnd{"CsvInvalidDataWithStop", "/oc", kInvalid, {"/et"}, 250, "\nInvalid number in field 2 (line 2, Qty)\n"},
+        EarlyEnd{"WorkbookOverlongLine", "/ox", kOverlong, {}, 252, "\nInvalid record length in file in.txt (line 2)\n"},
+        EarlyEnd{"CsvOverlongLine", "/oc", kOverlong, {}, 252, "\nInvalid record length in file in.txt (line 2)\n"},
+        EarlyEnd{"CsvFileSizeLimit", "/oc", ManyRows(20000), {}, 254, "\nError writing to file out/in.csv (File too large)\n", 4096},
+        EarlyEnd{"RenameRefusedInAStickyFolderWorkbook", "/ox", kInput, {}, 254, "\nError writing to file out/in.xlsx (Operation not permitted)\n", -1, true},
+        EarlyEnd{"RenameRefusedInAStickyFolderCsv", "/oc", kInput, {}, 254, "\nError writing to file out/in.csv (Operation not permitted)\n", -1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -58,7 +58,8 @@ TEST(ExampleCommaSeparated, IsTheseBytes) {
   RunResult result = RunKolverta({"sales.txt", "sales.lay", "/oc"}, folder.path());
   ASSERT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output,
-            "Preprocessing input file\n\nInvalid number in field 3\nsales.csv successfully created.\n");
+            "Preprocessing input file\n\nInvalid number in field 3 (line 4, Qty)\n"
+            "1 field could not be read, on line 4\nsales.csv successfully created.\n");
   // The price 19.99 read with implied decimals is 1999 / 10 / 10, which is
   // not the double nearest 19.99; the text is the one that reads back as
   // the double the worksheet holds.
@@ -181,6 +182,10 @@ TEST_F(RowLimits, AWorkbookKeepsTheLinesItsWorksheetHolds) {
             "Preprocessing input file\n"
             "\nFile has more rows than the XLSX maximum of 1048576 rows "
             "\nOutput file will contain the first 1048575 rows\n"
+            // said again on the last screen, with the way round it
+            "\nFile has more rows than the XLSX maximum of 1048576 rows"
+            "\nOutput file will contain the first 1048575 rows"
+            "\nUse /s to convert every line into several worksheets"
             "\nin.xlsx successfully created.\n");
   std::vector<WorkbookSheet> sheets;
   std::string why;
@@ -244,13 +249,14 @@ class Utf8Input : public ::testing::Test {
     return RunKolverta(arguments, folder.path());
   }
   TempFolder folder;
-  const std::string kMessages = "Preprocessing input file\n\nInvalid text in field 1";
+  const std::string kMessages = "Preprocessing input file\n\nInvalid text in field 1 (line 3, Name)";
+  const std::string kSummary = "\n1 field could not be read, on line 3";
 };
 
 TEST_F(Utf8Input, CountsCharactersAndWritesUtf8AsCommaSeparatedText) {
   RunResult result = Run("/oc");
   ASSERT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, kMessages + "\nin.csv successfully created.\n");
+  EXPECT_EQ(result.output, kMessages + kSummary + "\nin.csv successfully created.\n");
   EXPECT_EQ(ReadFile(folder / "in.csv"),
             "Name,Qty,When\n"
             "M\xC3\xBCller,12,1993-02-01\n"
@@ -263,7 +269,7 @@ TEST_F(Utf8Input, WritesUtf8IntoTheWorkbook) {
   if (!OpenpyxlAvailable()) GTEST_SKIP() << "/usr/bin/python3 has no openpyxl (Debian: python3-openpyxl)";
   RunResult result = Run("/ox");
   ASSERT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, kMessages + "\nin.xlsx successfully created.\n");
+  EXPECT_EQ(result.output, kMessages + kSummary + "\nin.xlsx successfully created.\n");
   std::vector<WorkbookSheet> sheets;
   std::string why;
   ASSERT_TRUE(ReadWorkbook(folder / "in.xlsx", sheets, why)) << why;
@@ -279,7 +285,8 @@ TEST_F(Utf8Input, WritesCodePage850IntoTheWorksheetAndCountsWhatItLacks) {
   RunResult result = Run("/ow");
   ASSERT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output,
-            kMessages + "\n2 characters had no WK1 form and were written as ?\nin.WK1 successfully created.\n");
+            kMessages + "\n2 characters had no WK1 form and were written as ?" + kSummary +
+                "\nin.WK1 successfully created.\n");
   auto records = ParseWk1(ReadFile(folder / "in.WK1"));
   ASSERT_TRUE(records.has_value());
   auto cells = Wk1Cells(*records);
@@ -302,7 +309,7 @@ TEST_F(Utf8Input, RefusesALineOfMoreCharactersThanTheRecord) {
   WriteFile(folder / "in.txt", "\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC 1201.02.93x\n");
   RunResult result = Run("/oc");
   EXPECT_EQ(result.exitCode, 252);
-  EXPECT_EQ(result.output, "Preprocessing input file\n\nInvalid record length in file in.txt\n");
+  EXPECT_EQ(result.output, "Preprocessing input file\n\nInvalid record length in file in.txt (line 1)\n");
   // Seventeen characters of up to four bytes pass, in 34 bytes.
   WriteFile(folder / "in.txt",
             "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"

@@ -42,7 +42,7 @@ std::string Rows(int count) {
 }
 
 const std::vector<std::string> kFiles = {"in.txt", "lay.txt", "out.WK1"};
-const std::string kFailure = "\nError writing to file out.WK1\n";
+const std::string kFailure = "\nError writing to file out.WK1 (File too large)\n";
 // The worksheet the run was agreed to replace, and the question it answers.
 const std::string kEarlier("an earlier worksheet\x00\x01\xff", 23);
 const std::string kAnswered = "out.WK1 already exists.  Overwrite? (Y/N) y\n";

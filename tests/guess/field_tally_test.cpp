@@ -29,7 +29,7 @@ TEST(FieldTally, ReadsANumberWhereTheNumberCellReadsOne) {
     options.verbose = 0;
     const std::string field = text;
     const auto cells = ConvertedCells([&](Wk1Output& out) {
-      WriteNumberCell(out, field, static_cast<std::int16_t>(field.size()), 0, CellAddress{0, 0});
+      WriteNumberCell(out, field, static_cast<std::int16_t>(field.size()), 0, CellAddress{0, 0}, FieldPlace{});
     });
     FieldTally tally;
     TallyField(tally, field, 7, 1000);

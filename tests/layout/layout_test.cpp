@@ -99,14 +99,14 @@ TEST(LayoutFile, MissingFileCannotBeOpened) {
   std::string path = folder / "none.txt";
   CallOutcome outcome = ReadLayoutReporting(path);
   EXPECT_EQ(outcome.errorlevel, 254);
-  EXPECT_EQ(outcome.output, "\nError opening layout file " + path + "\n");
+  EXPECT_EQ(outcome.output, "\nError opening layout file " + path + " (No such file or directory)\n");
 }
 
 TEST(LayoutFile, DirectoryCannotBeOpened) {
   TempFolder folder;
   CallOutcome outcome = ReadLayoutReporting(folder.path());
   EXPECT_EQ(outcome.errorlevel, 254);
-  EXPECT_EQ(outcome.output, "\nError opening layout file " + folder.path() + "\n");
+  EXPECT_EQ(outcome.output, "\nError opening layout file " + folder.path() + " (Is a directory)\n");
 }
 
 // The layout array is the first allocation of the reader, the mark table of

@@ -106,7 +106,7 @@ TEST(LayoutListing, ReportsListingThatCannotBeCreated) {
   CallOutcome outcome = CallCapturingOutput([&] { WriteLayoutListing(layout.fields.data(), layout.totals); });
   std::filesystem::current_path(before);
   EXPECT_EQ(outcome.errorlevel, 254);
-  EXPECT_EQ(outcome.output, "\nCannot create layout file  \n");
+  EXPECT_EQ(outcome.output, "\nCannot create layout file  (No such file or directory)\n");
 }
 
 }  // namespace

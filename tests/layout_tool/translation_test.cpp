@@ -169,8 +169,14 @@ TEST(Translating, NothingUsableIsAFaultOfTheWholeDictionary) {
 
 TEST(Translating, TheRemarkOnTooManyFieldsSaysWhatToDo) {
   EXPECT_EQ(TooManyFieldsRemark(287),
-            "287 fields are included, more than the 256 columns a WK1 worksheet holds, so kolverta refuses the layout "
-            "until it is cut: --include=FIRST-LAST keeps a range of at most 256 of them included (for instance --include=1-256)");
+            "287 fields are included, more than the 256 columns a WK1 worksheet holds: kolverta converts the layout "
+            "into a workbook (/ox) or comma-separated text (/oc), and for a WK1 worksheet only once it is cut: "
+            "--include=FIRST-LAST keeps a range of at most 256 of them included (for instance --include=1-256)");
+  EXPECT_EQ(TooManyFieldsRemark(16384).rfind("16384 fields are included, more than the 256 columns a WK1", 0), 0u);
+  EXPECT_EQ(TooManyFieldsRemark(16385),
+            "16385 fields are included, more than the 16384 columns any kind of output holds, so kolverta refuses the "
+            "layout until it is cut: --include=FIRST-LAST keeps a range of at most 16384 of them included (for instance "
+            "--include=1-16384)");
 }
 
 }  // namespace

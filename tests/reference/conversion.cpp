@@ -9,6 +9,7 @@
 #include "console/screen.h"
 #include "convert/date_time.h"
 #include "convert/fields.h"
+#include "convert/invalid_fields.h"
 #include "convert/label_number.h"
 #include "convert/number_reader.h"
 #include "convert/workers.h"
@@ -86,30 +87,25 @@ void PutPlainError(Cells& out, std::int16_t row, std::int16_t column, std::uint8
   PutPlainByte(out, 0x03);
 }
 
-// A field that is not valid: in the stream, the message and the end of the
-// run or an error cell; in a cell buffer (messages off, error cells for
-// invalid data), the error cell.
-// Reports a field that is not valid, and ends the run when invalid data
-// stops it.
-void ReportPlainFault(const char* message, std::int16_t column) {
-  if (options.verbose) {
-    ShowStatusWord("Error - Data");
-    WriteMessage(message);
-    WriteMessageNumber(static_cast<std::int16_t>(column + 1));
-  }
+// A field that is not valid: in the stream, the report and the end of the
+// run or an error cell; in a cell buffer, the same or (a block's, messages
+// off, error cells for invalid data) the error cell alone.
+void ReportPlainFault(const char* message, std::int16_t column, FieldPlace place) {
+  ReportInvalidField(InvalidField{message, column, place});
   if (options.stopOnInvalid) EndRun(kExitInvalidData);
 }
 
 void RejectField(Wk1Output& out, const char* message, std::uint8_t format, std::int16_t row,
-                 std::int16_t column) {
-  ReportPlainFault(message, column);
+                 std::int16_t column, FieldPlace place) {
+  ReportPlainFault(message, column, place);
   PutPlainError(out, row, column, format);
 }
 
 // A line's buffer on the run's thread reports as the stream does; a block's
 // reports nothing.
-void RejectField(CellBuffer& cells, const char* message, std::uint8_t format, std::int16_t row, std::int16_t column) {
-  if (cells.reportsFaults) ReportPlainFault(message, column);
+void RejectField(CellBuffer& cells, const char* message, std::uint8_t format, std::int16_t row, std::int16_t column,
+                 FieldPlace place) {
+  if (cells.reportsFaults) ReportPlainFault(message, column, place);
   PutPlainError(cells, row, column, format);
 }
 
@@ -163,7 +159,7 @@ void WritePlainLabel(Cells& out, std::string_view text, std::int16_t width, std:
 
 template <typename Cells>
 void WritePlainNumber(Cells& out, std::string_view text, std::int16_t width, std::int16_t decimals,
-                      std::int16_t row, std::int16_t column) {
+                      std::int16_t row, std::int16_t column, FieldPlace place) {
   const std::uint8_t format = NumberFormatByte(decimals);
   const std::size_t capacity = static_cast<std::size_t>(std::max<std::int16_t>(width, 0));
   char* copy = static_cast<char*>(AllocateMemory(capacity + 1));
@@ -184,7 +180,7 @@ void WritePlainNumber(Cells& out, std::string_view text, std::int16_t width, std
   double value = 0;
   if (ReadDecimalNumber(copy, length, value) != length) {
     ReleaseMemory(copy);
-    RejectField(out, "\nInvalid number in field ", format, row, column);
+    RejectField(out, "\nInvalid number in field ", format, row, column, place);
     return;
   }
   // Implied decimals: one division by ten per place, each quotient rounded
@@ -283,7 +279,7 @@ bool HasAfternoonMark(std::string_view text) {
 
 template <typename Cells>
 void WritePlainDate(Cells& out, std::string_view text, std::int16_t width, const DateLayout& date,
-                    std::int16_t row, std::int16_t column) {
+                    std::int16_t row, std::int16_t column, FieldPlace place) {
   const auto format = static_cast<std::uint8_t>(0xF0 | options.dateFormat);
   text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
   if (IsPlainBlank(text)) return;
@@ -311,7 +307,7 @@ void WritePlainDate(Cells& out, std::string_view text, std::int16_t width, const
       break;
   }
   if (!IsValidDate(day, month, year)) {
-    RejectField(out, "\nInvalid date value in field ", format, row, column);
+    RejectField(out, "\nInvalid date value in field ", format, row, column, place);
     return;
   }
   PutPlainNumber(out, format, column, row, static_cast<double>(DateSerial(day, month, year)));
@@ -319,7 +315,7 @@ void WritePlainDate(Cells& out, std::string_view text, std::int16_t width, const
 
 template <typename Cells>
 void WritePlainTime(Cells& out, std::string_view text, std::int16_t width, const TimeLayout& time,
-                    std::int16_t row, std::int16_t column) {
+                    std::int16_t row, std::int16_t column, FieldPlace place) {
   const auto format = static_cast<std::uint8_t>(0xF0 | options.timeFormat);
   text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
   if (IsPlainBlank(text)) return;
@@ -333,7 +329,7 @@ void WritePlainTime(Cells& out, std::string_view text, std::int16_t width, const
 
   const bool hourValid = time.twelveHour ? hour >= 1 && hour <= 12 : hour >= 0 && hour <= 23;
   if (!hourValid || minute < 0 || minute > 59 || second < 0 || second > 59) {
-    RejectField(out, "\nInvalid time value in field ", format, row, column);
+    RejectField(out, "\nInvalid time value in field ", format, row, column, place);
     return;
   }
   // On a 12-hour clock 12 AM is midnight and 12 PM noon.
@@ -357,16 +353,18 @@ std::int16_t DecimalPlaces(const char* descriptor) {
 
 // Hands the field's text to the converter its descriptor names.
 template <typename Cells>
-void ConvertField(Cells& out, const FieldSpec& field, std::string_view text, std::int16_t row) {
+void ConvertField(Cells& out, const FieldSpec& field, std::string_view text, std::int16_t row,
+                  std::int64_t lineNumber) {
+  const FieldPlace place{lineNumber, field.label};
   switch (field.descriptor[0]) {
     case 'L':
     case 'l': WritePlainLabel(out, text, field.length, row, field.column, options.labelPrefix); break;
     case 'N':
-    case 'n': WritePlainNumber(out, text, field.length, DecimalPlaces(field.descriptor), row, field.column); break;
+    case 'n': WritePlainNumber(out, text, field.length, DecimalPlaces(field.descriptor), row, field.column, place); break;
     case 'D':
-    case 'd': WritePlainDate(out, text, field.length, field.date, row, field.column); break;
+    case 'd': WritePlainDate(out, text, field.length, field.date, row, field.column, place); break;
     case 'T':
-    case 't': WritePlainTime(out, text, field.length, field.time, row, field.column); break;
+    case 't': WritePlainTime(out, text, field.length, field.time, row, field.column, place); break;
     default: break;
   }
 }
@@ -376,7 +374,7 @@ void ConvertField(Cells& out, const FieldSpec& field, std::string_view text, std
 // the part of it that does (possibly nothing), and the walk ends there.
 template <typename Cells>
 void ConvertFields(Cells& out, const char* line, std::size_t length, const FieldSpec* fields,
-                   const FileTotals& totals, std::int16_t row) {
+                   const FileTotals& totals, std::int16_t row, std::int64_t lineNumber) {
   std::size_t start = 0;
   for (int i = 0; i < totals.fieldCount; ++i) {
     const FieldSpec& field = fields[i];
@@ -384,7 +382,7 @@ void ConvertFields(Cells& out, const char* line, std::size_t length, const Field
     if (field.include) {
       std::size_t available = length - start;
       ConvertField(out, field, std::string_view(line + start, width < available ? width : available),
-                   row);
+                   row, lineNumber);
     }
     if (start + width > length) return;
     start += width;
@@ -423,17 +421,17 @@ std::size_t MostCsvLineBytes(const FieldSpec* fields, int fieldCount, int column
 }
 
 void ConvertLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::size_t length,
-                 std::int16_t row) {
+                 std::int16_t row, std::int64_t lineNumber) {
   FileTotals totals;
   totals.fieldCount = static_cast<std::int16_t>(plan.fieldCount);
-  ConvertFields(out, line, length, plan.fields, totals, row);
+  ConvertFields(out, line, length, plan.fields, totals, row, lineNumber);
 }
 
 void ConvertLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::size_t length,
-                 std::int16_t row) {
+                 std::int16_t row, std::int64_t lineNumber) {
   FileTotals totals;
   totals.fieldCount = static_cast<std::int16_t>(plan.fieldCount);
-  ConvertFields(out, line, length, plan.fields, totals, row);
+  ConvertFields(out, line, length, plan.fields, totals, row, lineNumber);
 }
 
 // The heading row's labels, written the plain way too.

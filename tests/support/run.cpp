@@ -79,6 +79,7 @@ RunResult RunProgram(const std::vector<std::string>& command, const std::string&
   const struct rlimit space = {static_cast<rlim_t>(settings.addressSpaceLimit),
                                static_cast<rlim_t>(settings.addressSpaceLimit)};
   const long user = settings.runAsUser;
+  const int given = settings.standardOutput;
 
   // The child borrows the test process's memory until it execs, so that a
   // large test process (a sanitizer's) is not copied for every run; it only
@@ -86,7 +87,7 @@ RunResult RunProgram(const std::vector<std::string>& command, const std::string&
   pid_t child = vfork();
   if (child < 0) throw std::runtime_error("vfork failed");
   if (child == 0) {
-    if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) _exit(127);
+    if (dup2(in[0], 0) < 0 || dup2(given >= 0 ? given : out[1], 1) < 0 || dup2(err[1], 2) < 0) _exit(127);
     if (user >= 0 && !SwitchToUser(user)) _exit(126);
     if (chdir(directory) != 0) _exit(127);
     if (limited) setrlimit(RLIMIT_FSIZE, &limit);

@@ -23,6 +23,9 @@ struct RunSettings {
   long runAsUser = -1;          // user and group id the child runs as, which only root
                                 // can choose (see CanRunAsAnotherUser and
                                 // ReachableByOthers); -1 the test's own
+  int standardOutput = -1;      // a descriptor of the test's given to the child as its
+                                // standard output (a file, a pipe whose reader is gone);
+                                // -1 a pipe whose bytes become RunResult.output
 };
 
 // The unprivileged user (nobody) for runs that must meet permissions, which

@@ -14,6 +14,7 @@ struct WorkbookCell {
   std::string value;         // a number as Python's repr of a float, a text or formula as itself
   std::string numberFormat;  // General, 0.00, dd-mmm-yy, ...
   std::string alignment;     // left, right, center, or None
+  bool operator==(const WorkbookCell&) const = default;
 };
 
 // One worksheet as openpyxl reads it.

@@ -305,7 +305,7 @@ TEST_F(WorksheetFailureDeathTest, AFailedCloseOrRenameKeepsTheEarlierWorksheet) 
     EXPECT_EXIT(CallInChild([&] { FailTheEnd(name, shown, fail); }), ::testing::ExitedWithCode(kExitFileFault), "");
     EXPECT_EQ(ReadFile(name), kEarlierWorksheet);
     EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"out.wk1"});
-    EXPECT_EQ(ReadFile(shown), "\nError writing to file " + name);
+    EXPECT_EQ(ReadFile(shown), "\nError writing to file " + name + " (Input/output error)");
   }
   // Without a fault the same run replaces the earlier worksheet.
   EXPECT_EXIT(CallInChild([&] { FailTheEnd(name, shown, [] {}); }), ::testing::ExitedWithCode(kCloseSucceeded), "");

@@ -112,7 +112,7 @@ TEST_F(SeveralWorksheetsDeathTest, AFailedRenameLeavesThoseBeforeItInPlaceAndRem
   TempFolder shownFolder;
   const std::string shown = shownFolder / "shown.txt";
   EXPECT_EXIT(CallInChild([&] { FailTheSecondRename(folder, shown); }), ::testing::ExitedWithCode(kExitFileFault), "");
-  EXPECT_EQ(ReadFile(shown), "\nError writing to file " + (folder / "b.wk1"));
+  EXPECT_EQ(ReadFile(shown), "\nError writing to file " + (folder / "b.wk1") + " (Input/output error)");
   EXPECT_EQ(ListFolder(folder.path()), kNames);
   ExpectNew("a.wk1");
   ExpectEarlier("b.wk1");
