@@ -135,11 +135,11 @@ TEST(WorkbookFileSizeLimit, EndsTheRunWith254WhereverItIsMet) {
 
 // ---- The writing of a workbook, in a real terminal ----
 
-// A workbook that takes a second or more to write: 60000 rows of labels
+// A workbook that takes a second or more to write: 120000 rows of labels
 // and numbers.
 std::string LongRun() {
   std::string input;
-  for (int row = 0; row < 60000; ++row) {
+  for (int row = 0; row < 120000; ++row) {
     const std::string number = std::to_string(row * 7919 % 100000);
     input += "Item" + std::to_string(row % 9973) + std::string(6 - std::to_string(row % 9973).size(), ' ') +
              std::string(6 - number.size(), ' ') + number + "\n";
@@ -206,25 +206,33 @@ TEST_F(WritingInTerminal, APauseStopsTheWritingAndNoGoesOn) {
   pane.SendKeys("x");
   ASSERT_TRUE(pane.WaitForText(21, 6, "Cancel processing? (Y/N) "));
   EXPECT_EQ(pane.TextAt(13, 29, 21), "Status:       Paused ");
-  // The child that writes is stopped while the question waits.
+  // The child that writes is stopped while the question waits: at once, or
+  // as soon as a write it was in when the stop came returns.
   const std::vector<int> runs = RunsIn(folder.path());
   ASSERT_EQ(runs.size(), 2u);
-  bool stopped = false;
-  for (int pid : runs) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    stopped = stopped || stat.find(") T") != std::string::npos;
-  }
-  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(pane.WaitFor(
+      [&] {
+        for (int pid : runs) {
+          if (ReadFile("/proc/" + std::to_string(pid) + "/stat").find(") T") != std::string::npos) return true;
+        }
+        return false;
+      },
+      10));
   pane.SendKeys("n");
-  ASSERT_TRUE(pane.WaitForText(13, 29, "Status:       Writing"));
-  EXPECT_EQ(WaitForExitCode(folder.path(), 60), 0);
+  // The writing goes on: the status word is Writing again, or already Done
+  // where the rest of the writing took less than a look at the screen.
+  EXPECT_TRUE(pane.WaitFor([&] {
+    const std::string status = pane.TextAt(13, 29, 21);
+    return status == "Status:       Writing" || status.starts_with("Status:       Done");
+  }));
+  EXPECT_EQ(WaitForExitCode(folder.path(), 120), 0);
   EXPECT_EQ(pane.TextAt(13, 29, 18), "Status:       Done");
   EXPECT_NE(ReadFile(folder / "in.xlsx"), kEarlier);
   if (OpenpyxlAvailable()) {
     std::vector<WorkbookSheet> sheets;
     std::string why;
     ASSERT_TRUE(ReadWorkbook(folder / "in.xlsx", sheets, why)) << why;
-    EXPECT_EQ(sheets.at(0).cells.size(), 2u * 60001);
+    EXPECT_EQ(sheets.at(0).cells.size(), 2u * 120001);
   }
 }
 
