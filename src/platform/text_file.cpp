@@ -58,12 +58,14 @@ bool Refill(TextFile& file) {
     file.end = size;
     return true;
   }
-  // What the buffer held has been taken whole.
+  // What the buffer held has been taken whole, and copied: nothing of it is
+  // left for the copy, also when the file ends here.
   if (file.copy >= 0 && !CopyTaken(file, file.end)) {
     file.atEnd = true;
     return false;
   }
   file.copied = 0;
+  file.start = file.end = 0;
   for (;;) {
     ssize_t got = ReadFile(file.descriptor, file.buffer, sizeof file.buffer);
     if (got > 0) {

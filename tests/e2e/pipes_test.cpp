@@ -196,6 +196,22 @@ TEST_F(Pipes, ALongStreamGivesTheWorksheetsOfTheFile) {
   }
 }
 
+TEST_F(Pipes, AStreamReadToItsEndIsCopiedOnce) {
+  // A copy as large as the limit on a file's size allows: a byte more, such
+  // as the last read copied again at the end, could not be written.
+  std::string lines;
+  for (int i = 0; i < (1 << 18); ++i) lines += "abc\n";
+  TempFolder temporary;
+  WriteFile(folder / "lay.txt", "A,3,L\n");
+  RunSettings settings = Fed(lines);
+  settings.fileSizeLimit = 1 << 20;
+  RunResult result = RunProgram(
+      {"env", "TMPDIR=" + temporary.path(), KOLVERTA_BINARY, "-", "lay.txt", "/wout", "/t-", "/s", "/v-"},
+      folder.path(), settings);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_TRUE(ListFolder(temporary.path()).empty());
+}
+
 TEST_F(Pipes, AStreamPastTheRowLimitIsCopiedNoFurther) {
   // The copy may not grow much beyond the lines that are converted: under
   // this limit on a file's size it cannot hold the rest.
