@@ -1,6 +1,7 @@
 #include "console/screen.h"
 
 #include "console/renderer.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/output.h"
 #include "platform/terminal.h"
@@ -10,6 +11,7 @@
 #include "run/run_fault.h"
 #include "run/totals.h"
 
+#include <climits>
 #include <cstdio>
 
 Window parametersWindow;
@@ -74,6 +76,21 @@ std::string RowsText(std::int64_t rows) {
 }
 
 bool messageWindowOpen = false;
+
+// When the row and the spinner were last sent to the terminal, and when a
+// key was last looked for; kNever before the first time.
+constexpr std::int64_t kNever = INT64_MIN / 2;
+std::int64_t rowDrawnAt = kNever;
+std::int64_t spinnerDrawnAt = kNever;
+std::int64_t keyLookedAt = kNever;
+
+// True, and the time noted, when `last` lies at least `interval` back.
+bool Due(std::int64_t& last, int interval) {
+  const std::int64_t now = SteadyMilliseconds();
+  if (now - last < interval) return false;
+  last = now;
+  return true;
+}
 
 // The question that waits for its answer on the screen, as plain text, so
 // that it can be asked again when the screen is given up meanwhile. The
@@ -268,7 +285,15 @@ void ShowCurrentRow(std::int64_t row) {
   if (!ScreenShown()) return;
   MoveWindowCursor(statusWindow, 24, 4);
   WriteWindowNumber(statusWindow, row);
-  DrawConsole();
+  if (Due(rowDrawnAt, kPaceMilliseconds)) DrawConsole();
+}
+
+void DrawScreen() {
+  if (ScreenShown()) DrawConsole();
+}
+
+bool KeyLookDue() {
+  return Due(keyLookedAt, kKeyLookMilliseconds);
 }
 
 void ReportError(std::string_view message, std::string_view detail) {
@@ -328,11 +353,16 @@ void HideCursor() {
   DrawConsole();
 }
 
-void ShowSpinner(char character) {
+void EndSpinner(char character) {
   if (CurrentDisplay() != Display::kTerminal || TerminalReleased()) return;
   const char text[] = {character, '\r'};
   std::fwrite(text, 1, sizeof text, stdout);
   std::fflush(stdout);
+}
+
+void ShowSpinner(char character) {
+  if (CurrentDisplay() != Display::kTerminal || TerminalReleased()) return;
+  if (Due(spinnerDrawnAt, kPaceMilliseconds)) EndSpinner(character);
 }
 
 void ShowNormalCursor() {
@@ -374,4 +404,5 @@ void ResetScreen() {
   messageWindow = Window{};
   messageWindowOpen = false;
   waitingQuestion = {};
+  rowDrawnAt = spinnerDrawnAt = keyLookedAt = kNever;
 }

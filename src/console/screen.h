@@ -64,11 +64,20 @@ void MoveMessageCursor(int x, int y);
 std::string ShortenPath(const std::string& path, std::size_t limit);
 
 // The scan's announcement cursor and spinner on standard output: hides the
-// cursor, shows one spinner character at the cursor and returns to column 1,
-// gives the cursor its normal shape back.
+// cursor, shows one spinner character at the cursor and returns to column 1
+// (at most kPaceMilliseconds apart; EndSpinner always, the last one), gives
+// the cursor its normal shape back.
 void HideCursor();
 void ShowSpinner(char character);
+void EndSpinner(char character);
 void ShowNormalCursor();
+
+// Whether it is time to look for a key again: true at the first call, then
+// once kKeyLookMilliseconds have passed since the last time it was true, so
+// that a key pauses the run within a tenth of a second while the terminal
+// is asked no more than that.
+inline constexpr int kKeyLookMilliseconds = 20;
+bool KeyLookDue();
 
 // The exit handler: gives the console cursor its normal shape and leaves the
 // screen readable: the cursor visible below the program's screen, or, as
@@ -90,5 +99,6 @@ extern Window statusWindow;
 extern Window messageWindow;
 
 // Puts the console and the three windows back as they were at start-up,
-// drawing nothing (for the tests).
+// drawing nothing, and the pacing of the row, the spinner and the key looks
+// (for the tests).
 void ResetScreen();

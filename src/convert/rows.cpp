@@ -440,6 +440,7 @@ struct InputClose {
       if (length == kEndOfInput) break;
       if (length == kReadFailed || IsTooLong(line, length, totals)) FailLine(length, inputName, lines + 1);
       if (worksheetLines == perWorksheet) {
+        if (options.verbose) DrawScreen();
         next(out, fields, totals);
         row = firstRow;
         worksheetLines = 0;
@@ -448,7 +449,7 @@ struct InputClose {
       ConvertOneLine(out, line, static_cast<std::size_t>(length), row, lines + 1);
       ++row;
       ++worksheetLines;
-      if (options.verbose && KeyWaiting()) PauseRun("Running");
+      if (options.verbose && KeyLookDue() && KeyWaiting()) PauseRun("Running");
     }
   }
 

@@ -50,6 +50,8 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFau
     ++count;
     if (options.verbose) ShowSpinner(kSpinner[count % 4]);
   }
+  // The spinner stops on the character of the last line counted.
+  if (options.verbose && count > totals.rowCount) EndSpinner(kSpinner[count % 4]);
   totals.rowCount = count;
   // A read that fails is no end of the file: the count would be short. A
   // stream read once is copied up to where the count stopped.

@@ -24,8 +24,17 @@ void ReportError(std::string_view message, std::string_view detail = {});
 // rest of that line.
 void ShowStatusWord(std::string_view word, int column = kStatusColumn);
 
-// Shows the current row on line 4 of the status window.
+// Shows the current row on line 4 of the status window. The terminal is
+// sent the row at most kPaceMilliseconds apart; what is drawn next (a status
+// word, a message, a question, the end of a worksheet) draws it with it.
 void ShowCurrentRow(std::int64_t row);
+
+// Draws what changed on the screen now: at the end of a worksheet.
+void DrawScreen();
+
+// The least time between two drawings of the row or of the scan's spinner:
+// about thirty a second.
+inline constexpr int kPaceMilliseconds = 33;
 
 // Appends text to the message window (a "\n" goes to the next line).
 void WriteMessage(std::string_view text);

@@ -2,13 +2,21 @@
 
 #include "console/break_dialog.h"
 #include "console/renderer.h"
+#include "platform/clock.h"
 #include "platform/terminal.h"
 #include "run/options.h"
 #include "run/run_fault.h"
+#include "support/run.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -236,6 +244,121 @@ TEST_F(Screen, AConfirmedBreakWithoutAKeyboardBlanksTheScreenWhiteOnBlack) {
   }
   EXPECT_EQ(console.current, nullptr);
   EXPECT_EQ(console.active.cursorShape, CursorShape::kNormal);
+}
+
+// ---- What is drawn and looked at, paced by the steady clock ----
+
+std::int64_t fakeNow = 0;
+std::int64_t FakeClock() {
+  return fakeNow;
+}
+
+// Standard output goes to a file while it lives; Written() is what reached
+// it so far.
+class CapturedOutput {
+ public:
+  CapturedOutput() {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    const int file = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, STDOUT_FILENO);
+    close(file);
+  }
+  ~CapturedOutput() {
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+  }
+  CapturedOutput(const CapturedOutput&) = delete;
+  CapturedOutput& operator=(const CapturedOutput&) = delete;
+  std::string Written() const {
+    std::fflush(stdout);
+    return ReadFile(path_);
+  }
+
+ private:
+  TempFolder folder_;
+  std::string path_ = folder_ / "stdout.txt";
+  int saved_ = -1;
+};
+
+class PacedScreen : public Screen {
+ protected:
+  void SetUp() override {
+    Screen::SetUp();
+    fakeNow = 1000;
+    SetSteadyClock(FakeClock);
+    ResetScreen();
+  }
+  void TearDown() override {
+    SetSteadyClock(nullptr);
+    SetDisplay(Display::kGridOnly);
+    ResetScreen();
+    Screen::TearDown();
+  }
+};
+
+TEST_F(PacedScreen, AKeyIsLookedForAtMostEveryTwentyMilliseconds) {
+  EXPECT_TRUE(KeyLookDue()) << "the first look";
+  EXPECT_FALSE(KeyLookDue());
+  fakeNow += kKeyLookMilliseconds - 1;
+  EXPECT_FALSE(KeyLookDue());
+  fakeNow += 1;
+  EXPECT_TRUE(KeyLookDue());
+  EXPECT_FALSE(KeyLookDue());
+  // Asked every millisecond for a second, it is due every 20: a key waits a
+  // tenth of a second at the most.
+  std::int64_t last = fakeNow;
+  std::int64_t longest = 0;
+  for (int step = 0; step < 1000; ++step, ++fakeNow) {
+    if (!KeyLookDue()) continue;
+    longest = std::max(longest, fakeNow - last);
+    last = fakeNow;
+  }
+  EXPECT_EQ(longest, kKeyLookMilliseconds);
+  EXPECT_LE(longest, 100);
+}
+
+TEST_F(PacedScreen, TheCurrentRowIsSentAtMostThirtyTimesASecondAndWithEveryOtherDrawing) {
+  SetDisplay(Display::kTerminal);
+  CapturedOutput output;
+  ShowParameters(100, 2, 2);
+  ShowStatusPanel(100);
+  OpenMessageWindow();
+  ShowStatusWord("Running");
+  std::size_t sent = output.Written().size();
+  ShowCurrentRow(1);
+  EXPECT_GT(output.Written().size(), sent) << "the first row is drawn";
+  EXPECT_EQ(TrimmedAt(15, 20, 60), "         Current Row:  1");
+  for (int row = 2; row <= 9; ++row) {
+    sent = output.Written().size();
+    fakeNow += 3;
+    ShowCurrentRow(row);
+    EXPECT_EQ(output.Written().size(), sent) << "row " << row << " within 33 ms of the last";
+  }
+  // The grid holds the last row, and the next drawing sends it.
+  EXPECT_EQ(TrimmedAt(15, 20, 60), "         Current Row:  9");
+  const std::size_t before = output.Written().size();
+  WriteMessage("\nInvalid number in field 2");
+  const std::string drawn = output.Written().substr(before);
+  EXPECT_NE(drawn.find('9'), std::string::npos) << "sent with the message";
+  fakeNow += kPaceMilliseconds;
+  sent = output.Written().size();
+  ShowCurrentRow(10);
+  EXPECT_GT(output.Written().size(), sent) << "drawn again once 33 ms have passed";
+}
+
+TEST_F(PacedScreen, TheSpinnerTurnsAtMostThirtyTimesASecondAndShowsItsLastCharacter) {
+  SetDisplay(Display::kTerminal);
+  CapturedOutput output;
+  ShowSpinner('-');
+  ShowSpinner('\\');
+  fakeNow += kPaceMilliseconds - 1;
+  ShowSpinner('|');
+  fakeNow += 1;
+  ShowSpinner('/');
+  EndSpinner('-');
+  EXPECT_EQ(output.Written(), "-\r/\r-\r");
 }
 
 }  // namespace
