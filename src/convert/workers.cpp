@@ -1,9 +1,9 @@
 #include "convert/workers.h"
 
+#include "platform/threads.h"
 #include "run/options.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr int kLeastLinesForWorkers = 64;
 int ConversionWorkers(const FileTotals& totals) {
   if (options.verbose || options.stopOnInvalid) return 0;
   if (totals.rowCount < kLeastLinesForWorkers) return 0;
-  const unsigned processors = std::thread::hardware_concurrency();
+  const int processors = AvailableProcessors();
   if (processors < 2) return 0;
-  return static_cast<int>(std::min<unsigned>(kMaxWorkers, processors - 1));
+  return std::min(kMaxWorkers, processors - 1);
 }

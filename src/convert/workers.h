@@ -12,5 +12,5 @@ inline constexpr int kMaxWorkers = 4;
 // The worker threads for the run's conversion, 0 to kMaxWorkers; 0 when the
 // lines are converted one at a time by the pass itself: console messages
 // on, invalid data ending the run, an input too short to gain, or one
-// processor.
+// processor in the process's affinity mask.
 int ConversionWorkers(const FileTotals& totals);

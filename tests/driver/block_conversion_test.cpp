@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -88,6 +89,64 @@ TEST_F(BlockConversionDeathTest, ThreadsThatCannotBeStartedLeaveTheWorkToThoseTh
     EXPECT_EXIT(RunFailingRead(0, started), ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(ReadFile(folder / "out.WK1") == expected);
     std::remove((folder / "out.WK1").c_str());
+  }
+}
+
+// The processors counted are those of the affinity mask: under a mask of
+// one, neither the blocks of one worksheet nor the worksheets of /s are
+// given to worker threads, and the worksheets are those of more.
+class OneProcessorDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Enough cells for workers of both kinds: two worksheets of wide lines.
+    std::string layout;
+    for (int field = 0; field < 40; ++field) layout += "F" + std::to_string(field) + ",4,N\n";
+    WriteFile(folder / "lay.txt", layout);
+    std::string input;
+    for (int line = 0; line < 9000; ++line) input += std::string(40 * 4, static_cast<char>('0' + line % 10)) + "\n";
+    WriteFile(folder / "in.txt", input);
+  }
+
+  // Runs the conversion with the mask narrowed to its first processor
+  // (`narrowed`) or as it is; ends with the run's errorlevel, or 99 when a
+  // worker was started under one processor.
+  [[noreturn]] void Run(bool narrowed, const char* switches) {
+    if (chdir(folder.path().c_str()) != 0) std::_Exit(1);
+    if (narrowed) {
+      cpu_set_t set;
+      if (sched_getaffinity(0, sizeof set, &set) != 0) std::_Exit(1);
+      int first = 0;
+      while (!CPU_ISSET(first, &set)) ++first;
+      CPU_ZERO(&set);
+      CPU_SET(first, &set);
+      if (sched_setaffinity(0, sizeof set, &set) != 0) std::_Exit(1);
+      if (AvailableProcessors() != 1) std::_Exit(98);
+    }
+    options = Options();
+    const char* argv[] = {"kolverta", "in.txt", "lay.txt", "/v-", "/wout", switches, nullptr};
+    const int errorlevel = RunConversion(switches ? 6 : 5, argv);
+    std::exit(narrowed && WorkerThreadsStarted() > 0 ? 99 : errorlevel);
+  }
+
+  TempFolder folder;
+};
+
+TEST_F(OneProcessorDeathTest, StartsNoWorkerAndWritesTheSameWorksheets) {
+  for (const char* switches : {static_cast<const char*>(nullptr), "/s"}) {
+    SCOPED_TRACE(switches ? switches : "one worksheet");
+    EXPECT_EXIT(Run(false, switches), ::testing::ExitedWithCode(0), "");
+    std::vector<std::string> expected;
+    for (const char* name : {"out.WK1", "out-2.WK1"}) {
+      expected.push_back(PathExists(folder / name) ? ReadFile(folder / name) : "");
+      std::remove((folder / name).c_str());
+    }
+    EXPECT_EXIT(Run(true, switches), ::testing::ExitedWithCode(0), "");
+    std::vector<std::string> narrowed;
+    for (const char* name : {"out.WK1", "out-2.WK1"}) {
+      narrowed.push_back(PathExists(folder / name) ? ReadFile(folder / name) : "");
+      std::remove((folder / name).c_str());
+    }
+    EXPECT_TRUE(narrowed == expected);
   }
 }
 
