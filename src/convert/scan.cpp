@@ -36,23 +36,29 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFau
     fault = ScanFault{scanFile.error, scanFile.copyFailed};
     return kExitFileFault;
   }
-  std::size_t limit = LineBytesOf(static_cast<std::size_t>(totals.recordLength)) + 2;
-  std::unique_ptr<char, MemoryRelease> held(static_cast<char*>(AllocateMemory(limit + 2)));
-  char* line = held.get();
+  // The lines are counted as a reading of `limit` characters at most at a
+  // time would count them (an over-long line is as many pieces as that
+  // reading gives), but a buffer of the file at a time, without copying
+  // them. The line buffer of such a reading is still taken, so that memory
+  // that has run out is met here as before.
+  const std::size_t limit = LineBytesOf(static_cast<std::size_t>(totals.recordLength)) + 2;
+  const std::unique_ptr<char, MemoryRelease> line(static_cast<char*>(AllocateMemory(limit + 2)));
   if (!line) return kExitNoMemory;
   // Past the row limit nothing is converted or shown, so without /s the
   // count stops once it is known to be over the limit.
-  std::int64_t count = totals.rowCount;
   const std::int64_t kept = LinesPerWorksheet();
   const std::int64_t enough = options.splitInput || kept == INT64_MAX ? INT64_MAX : kept + 1;
-  while (count < enough && ReadTextLine(scanFile, line, limit) > 0) {
+  TextPieces pieces;
+  pieces.count = totals.rowCount;
+  bool more = true;
+  while (more) {
+    more = CountTextPieces(scanFile, limit, enough, pieces);
     PollBreak();
-    ++count;
-    if (options.verbose) ShowSpinner(kSpinner[count % 4]);
+    if (options.verbose && more) ShowSpinner(kSpinner[pieces.count % 4]);
   }
   // The spinner stops on the character of the last line counted.
-  if (options.verbose && count > totals.rowCount) EndSpinner(kSpinner[count % 4]);
-  totals.rowCount = count;
+  if (options.verbose && pieces.count > totals.rowCount) EndSpinner(kSpinner[pieces.count % 4]);
+  totals.rowCount = pieces.count;
   // A read that fails is no end of the file: the count would be short. A
   // stream read once is copied up to where the count stopped.
   if (scanFile.failed || !FinishRunInputCopy(scanFile)) {

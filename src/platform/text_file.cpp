@@ -26,6 +26,18 @@ ssize_t ReadFile(int descriptor, void* into, std::size_t size) {
   return read(descriptor, into, size < readSize ? size : readSize);
 }
 
+// The first carriage return or Ctrl-Z of the buffer at or after `from`;
+// the end of what it holds when there is none.
+std::size_t NextSpecial(const TextFile& file, std::size_t from) {
+  const std::size_t size = file.end - from;
+  const void* carriageReturn = std::memchr(file.buffer + from, kCarriageReturn, size);
+  const void* ctrlZ = std::memchr(file.buffer + from, kCtrlZ, size);
+  std::size_t special = file.end;
+  if (carriageReturn) special = static_cast<std::size_t>(static_cast<const unsigned char*>(carriageReturn) - file.buffer);
+  if (ctrlZ) special = std::min(special, static_cast<std::size_t>(static_cast<const unsigned char*>(ctrlZ) - file.buffer));
+  return special;
+}
+
 // Copies the bytes of the buffer taken since the last copy, up to `upTo`.
 bool CopyTaken(TextFile& file, std::size_t upTo) {
   while (file.copied < upTo) {
@@ -56,6 +68,7 @@ bool Refill(TextFile& file) {
     file.textRead += size;
     file.start = 0;
     file.end = size;
+    file.special = NextSpecial(file, 0);
     return true;
   }
   // What the buffer held has been taken whole, and copied: nothing of it is
@@ -71,6 +84,7 @@ bool Refill(TextFile& file) {
     if (got > 0) {
       file.start = 0;
       file.end = static_cast<std::size_t>(got);
+      file.special = NextSpecial(file, 0);
       return true;
     }
     // A stream may keep the read waiting for long: a signal that breaks into
@@ -156,22 +170,17 @@ std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit) {
   std::size_t count = 0;
   while (count < limit) {
     if (file.start == file.end && !Refill(file)) break;
+    if (file.special < file.start) file.special = NextSpecial(file, file.start);
     const unsigned char* from = file.buffer + file.start;
     std::size_t span = file.end - file.start;
     if (span > limit - count) span = limit - count;
     // Copy the run of ordinary characters in one go, then deal with the
-    // character that stopped it.
+    // character that stopped it: the line feed, or the carriage return or
+    // Ctrl-Z the buffer holds first.
     const unsigned char* lineFeed =
         static_cast<const unsigned char*>(std::memchr(from, kLineFeed, span));
-    std::size_t run = lineFeed ? static_cast<std::size_t>(lineFeed - from) + 1 : span;
-    const void* carriageReturn = std::memchr(from, kCarriageReturn, run);
-    const void* ctrlZ = std::memchr(from, kCtrlZ, run);
-    std::size_t plain = run;
-    if (carriageReturn) plain = static_cast<std::size_t>(static_cast<const unsigned char*>(carriageReturn) - from);
-    if (ctrlZ) {
-      std::size_t atZ = static_cast<std::size_t>(static_cast<const unsigned char*>(ctrlZ) - from);
-      if (atZ < plain) plain = atZ;
-    }
+    const std::size_t run = lineFeed ? static_cast<std::size_t>(lineFeed - from) + 1 : span;
+    const std::size_t plain = std::min(run, file.special - file.start);
     std::memcpy(into + count, from, plain);
     count += plain;
     file.start += plain;
@@ -221,6 +230,77 @@ std::int64_t TextFilePosition(TextFile& file) {
   const off_t read = file.text ? static_cast<off_t>(file.textRead) : lseek(file.descriptor, 0, SEEK_CUR);
   if (read < 0) return -1;
   return static_cast<std::int64_t>(read) - static_cast<std::int64_t>(file.end - file.start);
+}
+
+namespace {
+
+// Counts one piece more; false once `most` are counted.
+bool CountPiece(TextPieces& pieces, std::int64_t most) {
+  ++pieces.count;
+  pieces.pending = 0;
+  return pieces.count < most;
+}
+
+// The same one character at a time, from `at` up to `end` of the buffer, a
+// Ctrl-Z there ending the file: the way of the lines that are no piece of
+// their own, and of the buffers with a Ctrl-Z.
+bool CountPiecesSlowly(TextFile& file, std::size_t limit, std::int64_t most, TextPieces& pieces, std::size_t at,
+                       std::size_t end) {
+  for (; at < end; ++at) {
+    const unsigned char c = file.buffer[at];
+    if (c == kCarriageReturn) continue;
+    if (c == kCtrlZ) {
+      file.atEnd = true;
+      file.start = file.end;
+      if (pieces.pending > 0) CountPiece(pieces, most);
+      return false;
+    }
+    ++pieces.pending;
+    if (c == kLineFeed || pieces.pending == limit) {
+      if (!CountPiece(pieces, most)) {
+        file.start = at + 1;
+        return false;
+      }
+    }
+  }
+  file.start = end;
+  return true;
+}
+
+}  // namespace
+
+bool CountTextPieces(TextFile& file, std::size_t limit, std::int64_t most, TextPieces& pieces) {
+  if (pieces.count >= most) return false;
+  if (file.start == file.end && !Refill(file)) {
+    if (pieces.pending > 0) CountPiece(pieces, most);
+    return false;
+  }
+  const unsigned char* buffer = file.buffer;
+  std::size_t end = file.end;
+  // A Ctrl-Z ends the file: the characters before it are all there is.
+  const void* ctrlZ = std::memchr(buffer + file.start, kCtrlZ, end - file.start);
+  if (ctrlZ) end = static_cast<std::size_t>(static_cast<const unsigned char*>(ctrlZ) - buffer);
+  std::size_t at = file.start;
+  while (at < end) {
+    const void* found = std::memchr(buffer + at, kLineFeed, end - at);
+    if (!found) break;
+    const auto lineFeed = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - buffer);
+    // A line that is one piece with its line feed, whatever carriage
+    // returns it holds, is counted as one.
+    if (pieces.pending + (lineFeed - at) + 1 <= limit) {
+      if (!CountPiece(pieces, most)) {
+        file.start = lineFeed + 1;
+        return false;
+      }
+    } else if (!CountPiecesSlowly(file, limit, most, pieces, at, lineFeed + 1)) {
+      return false;
+    }
+    at = lineFeed + 1;
+  }
+  // The rest, up to the end of the buffer or the Ctrl-Z.
+  if (!CountPiecesSlowly(file, limit, most, pieces, at, end)) return false;
+  if (ctrlZ) return CountPiecesSlowly(file, limit, most, pieces, end, end + 1);
+  return true;
 }
 
 bool TextFileLength(TextFile& file, std::int64_t& length) {

@@ -22,6 +22,7 @@ struct TextFile {
   bool copyFailed = false;   // a write of the copy failed (the reading stopped there; `error`)
   std::size_t start = 0;
   std::size_t end = 0;
+  std::size_t special = 0;  // the first carriage return or Ctrl-Z of the buffer from where it was last looked for
   unsigned char buffer[1 << 16];
 };
 
@@ -50,6 +51,20 @@ bool FinishTextCopy(TextFile& file);
 // characters read are followed by a NUL. Returns how many were read; 0 means
 // that nothing could be read (the end of the file or a read failure).
 std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit);
+
+// The pieces a reading with ReadTextLine and `limit` gives, counted without
+// being copied.
+struct TextPieces {
+  std::int64_t count = 0;   // pieces counted
+  std::size_t pending = 0;  // characters read of the piece after them
+};
+
+// Counts the pieces in what the buffer holds, reading once when it is
+// empty, until `most` are counted; false once they are, or once the file
+// has ended (a read that fails ends it; its last piece is then counted). The
+// reads, and where the reading stands after them, are those ReadTextLine
+// gives for the same pieces.
+bool CountTextPieces(TextFile& file, std::size_t limit, std::int64_t most, TextPieces& pieces);
 
 // Goes back to the start of the file. False when that is not possible.
 bool RewindTextFile(TextFile& file);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,32 @@ TEST_P(TextFileReading, GivesTheSamePiecesFromTextInMemory) {
   EXPECT_EQ(ReadPiecesInMemory(c.contents, c.limit), c.pieces);
 }
 
+// Counts the pieces of the contents held in memory, up to `most`, as the
+// scan counts them; then reads the rest with ReadTextLine, so that where
+// the count left the reading shows.
+std::int64_t CountPieces(const std::string& contents, std::size_t limit, std::int64_t most,
+                         std::vector<std::string>* rest = nullptr) {
+  static TextFile file;
+  OpenTextInMemory(file, contents);
+  TextPieces pieces;
+  while (CountTextPieces(file, limit, most, pieces)) {
+  }
+  if (rest) *rest = ReadAllPieces(file, limit);
+  CloseTextFile(file);
+  return pieces.count;
+}
+
+TEST_P(TextFileReading, CountsThePiecesItGivesWithoutReadingThem) {
+  const ReadCase& c = GetParam();
+  const auto all = static_cast<std::int64_t>(c.pieces.size());
+  EXPECT_EQ(CountPieces(c.contents, c.limit, INT64_MAX), all);
+  // Stopped after the first piece, the reading goes on with the second.
+  if (all < 1) return;
+  std::vector<std::string> rest;
+  EXPECT_EQ(CountPieces(c.contents, c.limit, 1, &rest), 1);
+  EXPECT_EQ(rest, std::vector<std::string>(c.pieces.begin() + 1, c.pieces.end()));
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextFileReading,
@@ -84,6 +111,51 @@ TEST(TextFile, ReadsAcrossItsBufferBoundary) {
     std::vector<std::string> pieces = read(contents, 10);
     ASSERT_EQ(pieces.size(), 30000u);
     for (const auto& piece : pieces) ASSERT_EQ(piece, "line\n");
+  }
+}
+
+// Texts of every mix of the characters that end or cut a piece, read in
+// small reads and counted with small limits: the count is that of the
+// pieces ReadTextLine gives, from a file and from memory, and a count
+// stopped partway leaves the reading where ReadTextLine would.
+TEST(TextFile, CountsThePiecesOfEveryMixAsItReadsThem) {
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\x1A'};
+  std::uint32_t seed = 12345;
+  TempFolder folder;
+  for (int text = 0; text < 300; ++text) {
+    std::string contents;
+    const int length = text % 40;
+    for (int i = 0; i < length; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const std::uint32_t pick = (seed >> 16) % 100;
+      // Ctrl-Z now and then, so that most texts go on past a few lines.
+      contents += alphabet[pick < 40 ? 0 : pick < 60 ? 1
+                                       : pick < 75   ? 2
+                                       : pick < 97   ? 3
+                                                     : 4];
+    }
+    for (std::size_t limit = 1; limit <= 6; ++limit) {
+      SCOPED_TRACE(::testing::PrintToString(contents) + " limit " + std::to_string(limit));
+      const std::vector<std::string> pieces = ReadPiecesInMemory(contents, limit);
+      const auto all = static_cast<std::int64_t>(pieces.size());
+      EXPECT_EQ(CountPieces(contents, limit, INT64_MAX), all);
+      for (std::int64_t most = 1; most < all; ++most) {
+        std::vector<std::string> rest;
+        ASSERT_EQ(CountPieces(contents, limit, most, &rest), most);
+        ASSERT_EQ(rest, std::vector<std::string>(pieces.begin() + most, pieces.end()));
+      }
+      // From a file in reads of three bytes, across the buffer's refills.
+      WriteFile(folder / "in.txt", contents);
+      FailTextReadNumber(0, 3);
+      static TextFile file;
+      ASSERT_TRUE(OpenTextFile(file, folder / "in.txt"));
+      TextPieces counted;
+      while (CountTextPieces(file, limit, INT64_MAX, counted)) {
+      }
+      CloseTextFile(file);
+      FailTextReadNumber(0);
+      EXPECT_EQ(counted.count, all);
+    }
   }
 }
 
