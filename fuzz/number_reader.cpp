@@ -69,6 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(taken == size && SameDouble(plainValue, value));
     FUZZ_CHECK(hasPoint == (std::memchr(text.get(), '.', size) != nullptr));
   }
+  // The whole-field reader, given the text with room to read past it (the
+  // bytes there are not blanks, so that a read of them would show).
+  std::unique_ptr<char[]> padded(new char[size + 16]);
+  std::memcpy(padded.get(), data, size);
+  std::memset(padded.get() + size, '7', 16);
+  if (size > 0) {
+    const PlainNumber whole = ReadWholePlainNumber(padded.get(), size);
+    FUZZ_CHECK(whole.reading == plain);
+    if (plain == PlainReading::kNumber) FUZZ_CHECK(SameDouble(whole.value, plainValue) && whole.hasPoint == hasPoint);
+  }
   if (taken == 0) return 0;
   std::string whole(reinterpret_cast<const char*>(data), size);
   // Infinity and not-a-number come only from their words, never from an

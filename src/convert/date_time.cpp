@@ -91,6 +91,7 @@ bool IsValidDate(std::int16_t day, std::int16_t month, std::int16_t year) {
 // The worksheet's serial of a valid date: 1 is 1 January 1900, and 1900
 // counts as a leap year.
 std::int32_t DateSerial(std::int16_t day, std::int16_t month, std::int16_t year) {
+  // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult): only a date IsValidDate took comes here, its month 1 to 12
   std::int32_t serial = std::int32_t{year} * 365 + year / 4 + kDaysBeforeMonth[month - 1] + day + 1;
   if (year % 4 == 0 && month <= 2) --serial;
   return serial;
@@ -167,7 +168,7 @@ DateTimeReading ReadTimeParts(std::string_view text, const TimeLayout& time, std
 template <typename Cells>
 void WriteDateCellTo(Cells& out, std::string_view text, std::int16_t width, const DateLayout& date, CellAddress cell,
                      FieldPlace place) {
-  const auto format = static_cast<std::uint8_t>(0xF0 | options.dateFormat);
+  const std::uint8_t format = DateCellFormat();
   text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
   std::int16_t day = 0;
   std::int16_t month = 0;
@@ -184,7 +185,7 @@ void WriteDateCellTo(Cells& out, std::string_view text, std::int16_t width, cons
 template <typename Cells>
 void WriteTimeCellTo(Cells& out, std::string_view text, std::int16_t width, const TimeLayout& time, CellAddress cell,
                      FieldPlace place) {
-  const auto format = static_cast<std::uint8_t>(0xF0 | options.timeFormat);
+  const std::uint8_t format = TimeCellFormat();
   text = text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
   std::int32_t hourOfDay = 0;
   std::int16_t minute = 0;
@@ -199,7 +200,176 @@ void WriteTimeCellTo(Cells& out, std::string_view text, std::int16_t width, cons
   WriteNumberRecord(out, cell, format, static_cast<double>(seconds) / 86400.0);
 }
 
+// ---- Fields that lie wholly within their line ----
+//
+// A field of up to sixteen characters whose digit groups lie within its two
+// words (DigitGroups) is read all at once; any other field, and one whose
+// groups are not all plain digits, goes to the converters above.
+
+// Places the two-digit group at `position` in `slot`; false when it lies
+// within neither word.
+bool PlaceGroup(DigitGroups& groups, int slot, int position) {
+  int word = 0;
+  int offset = position;
+  if (position + 2 > 8) {
+    word = 1;
+    offset = position - groups.secondWord;
+    if (offset < 0 || offset + 2 > 8) return false;
+  }
+  groups.word[slot] = static_cast<std::uint8_t>(word);
+  groups.shift[slot] = static_cast<std::uint8_t>(8 * offset);
+  groups.digits[word] |= std::uint64_t{0xFFFF} << (8 * offset);
+  return true;
+}
+
+DigitGroups GroupsOfWidth(std::int16_t width) {
+  DigitGroups groups;
+  groups.secondWord = static_cast<std::uint8_t>(width > 8 ? width - 8 : 0);
+  return groups;
+}
+
+// The groups read from the words of a whole field, and whether any of their
+// characters is no digit. A field of at most eight characters is one word.
+struct ReadGroups {
+  std::uint64_t pairs[2];
+  bool notDigits;
+  int Group(const DigitGroups& groups, int slot) const {
+    return static_cast<int>((pairs[groups.word[slot]] >> groups.shift[slot]) & 0xFF);
+  }
+};
+
+inline ReadGroups ReadWholeGroups(const DigitGroups& groups, const char* text) {
+  const std::uint64_t first = LoadEight(text);
+  if (groups.secondWord == 0) return {{DigitPairs(first), 0}, (NotDigitBytes(first) & groups.digits[0]) != 0};
+  const std::uint64_t second = LoadEight(text + groups.secondWord);
+  return {{DigitPairs(first), DigitPairs(second)},
+          ((NotDigitBytes(first) & groups.digits[0]) | (NotDigitBytes(second) & groups.digits[1])) != 0};
+}
+
+[[gnu::cold, gnu::noinline]] void WriteDateCellOfLine(CellBuffer& out, const FieldStep& step, const char* line,
+                                                      std::int16_t row, std::int64_t lineNumber) {
+  WriteDateCellTo(out, std::string_view(line + step.start, static_cast<std::size_t>(step.width)), step.width,
+                  step.date, AddressOf(step.head, row), FieldPlace{lineNumber, step.field->label});
+}
+
+[[gnu::cold, gnu::noinline]] void WriteTimeCellOfLine(CellBuffer& out, const FieldStep& step, const char* line,
+                                                      std::int16_t row, std::int64_t lineNumber) {
+  WriteTimeCellTo(out, std::string_view(line + step.start, static_cast<std::size_t>(step.width)), step.width,
+                  step.time, AddressOf(step.head, row), FieldPlace{lineNumber, step.field->label});
+}
+
+[[gnu::cold, gnu::noinline]] void RejectWholeField(CellBuffer& out, const char* message, const FieldStep& step,
+                                                   std::int16_t row, std::int64_t lineNumber) {
+  RejectField(out, message, FormatOf(step.head), AddressOf(step.head, row), FieldPlace{lineNumber, step.field->label});
+}
+
 }  // namespace
+
+std::uint8_t DateCellFormat() {
+  return static_cast<std::uint8_t>(0xF0 | options.dateFormat);
+}
+
+std::uint8_t TimeCellFormat() {
+  return static_cast<std::uint8_t>(0xF0 | options.timeFormat);
+}
+
+DigitGroups PlanDateGroups(const DateLayout& date, std::int16_t width) {
+  DigitGroups groups = GroupsOfWidth(width);
+  if (width > 16) return groups;
+  bool placed = PlaceGroup(groups, 1, date.monthPos);
+  if (date.kind != 2) placed = placed && PlaceGroup(groups, 0, date.dayPos);
+  if (date.kind != 1) placed = placed && PlaceGroup(groups, 2, date.yearPos);
+  if (date.kind != 1 && date.fourDigitYear) placed = placed && PlaceGroup(groups, 3, date.yearPos + 2);
+  groups.inWords = placed;
+  return groups;
+}
+
+DigitGroups PlanTimeGroups(const TimeLayout& time, std::int16_t width) {
+  DigitGroups groups = GroupsOfWidth(width);
+  if (width > 16) return groups;
+  bool placed = PlaceGroup(groups, 0, time.hourPos);
+  if (time.kind == 0 || time.kind == 1) placed = placed && PlaceGroup(groups, 1, time.minutePos);
+  if (time.kind == 0) placed = placed && PlaceGroup(groups, 2, time.secondPos);
+  groups.inWords = placed;
+  return groups;
+}
+
+void WriteWholeDateCell(CellBuffer& out, const FieldStep& step, const char* line, std::int16_t row,
+                        std::int64_t lineNumber) {
+  const DigitGroups& groups = step.groups;
+  const DateLayout& date = step.date;
+  if (!groups.inWords) [[unlikely]] {
+    WriteDateCellOfLine(out, step, line, row, lineNumber);
+    return;
+  }
+  const ReadGroups read = ReadWholeGroups(groups, line + step.start);
+  if (read.notDigits) [[unlikely]] {
+    WriteDateCellOfLine(out, step, line, row, lineNumber);
+    return;
+  }
+  const int month = read.Group(groups, 1);
+  int day = options.defaultDay;
+  if (date.kind != 2) day = read.Group(groups, 0);
+  int year = options.defaultYear;
+  if (date.kind != 1) {
+    year = read.Group(groups, 2);
+    if (date.fourDigitYear) year = year * 100 + read.Group(groups, 3) - 1900;
+  }
+  // Digit groups that all read 0 give no cell.
+  switch (date.kind) {
+    case 1:
+      if (day == 0 && month == 0) return;
+      break;
+    case 2:
+      if (month == 0 && year == 0) return;
+      break;
+    default:
+      if (day == 0 && month == 0 && year == 0) return;
+      break;
+  }
+  if (date.kind != 1 && !date.fourDigitYear && year < options.centuryMin) year += 100;
+  if (!IsValidDate(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month), static_cast<std::int16_t>(year)))
+      [[unlikely]] {
+    RejectWholeField(out, "\nInvalid date value in field ", step, row, lineNumber);
+    return;
+  }
+  const auto serial = DateSerial(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month),
+                                 static_cast<std::int16_t>(year));
+  WriteNumberRecord(out, step.head, row, static_cast<double>(serial));
+}
+
+void WriteWholeTimeCell(CellBuffer& out, const FieldStep& step, const char* line, std::int16_t row,
+                        std::int64_t lineNumber) {
+  const DigitGroups& groups = step.groups;
+  const TimeLayout& time = step.time;
+  if (!groups.inWords) [[unlikely]] {
+    WriteTimeCellOfLine(out, step, line, row, lineNumber);
+    return;
+  }
+  const ReadGroups read = ReadWholeGroups(groups, line + step.start);
+  if (read.notDigits) [[unlikely]] {
+    WriteTimeCellOfLine(out, step, line, row, lineNumber);
+    return;
+  }
+  const int hour = read.Group(groups, 0);
+  int minute = options.defaultMinute;
+  int second = options.defaultSecond;
+  if (time.kind == 0 || time.kind == 1) minute = read.Group(groups, 1);
+  if (time.kind == 0) second = read.Group(groups, 2);
+  const bool hourValid = time.twelveHour ? hour >= 1 && hour <= 12 : hour <= 23;
+  if (!hourValid || minute < 0 || minute > 59 || second < 0 || second > 59) [[unlikely]] {
+    RejectWholeField(out, "\nInvalid time value in field ", step, row, lineNumber);
+    return;
+  }
+  int hourOfDay = hour;
+  if (time.twelveHour) {
+    // On a 12-hour clock 12 AM is midnight and 12 PM noon.
+    const bool afternoon = HasAfternoonMark(std::string_view(line + step.start, static_cast<std::size_t>(step.width)));
+    hourOfDay = hour % 12 + (afternoon ? 12 : 0);
+  }
+  const int seconds = 3600 * hourOfDay + 60 * minute + second;
+  WriteNumberRecord(out, step.head, row, static_cast<double>(seconds) / 86400.0);
+}
 
 void WriteDateCell(Wk1Output& out, std::string_view text, std::int16_t width, const DateLayout& date,
                    CellAddress cell, FieldPlace place) {

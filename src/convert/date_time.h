@@ -2,6 +2,7 @@
 // Date and time cells: a date becomes a worksheet date serial, a time a
 // fraction of a day, both in NUMBER cells with a special date or time format.
 
+#include "convert/field_step.h"
 #include "convert/invalid_fields.h"
 #include "layout/layout.h"
 #include "wk1/cells.h"
@@ -41,3 +42,22 @@ void WriteTimeCell(CellBuffer& out, std::string_view text, std::int16_t width, c
 // anything: for the programs that look at data before there is a layout.
 DateTimeReading ReadDateText(std::string_view text, std::int16_t width, const DateLayout& date);
 DateTimeReading ReadTimeText(std::string_view text, std::int16_t width, const TimeLayout& time);
+
+// The same for a field that lies wholly within its line (`step`, in
+// `line`), into a block's cell buffer; its characters may be read in words
+// past its end (see kTextReadSlack, wk1/cells.h).
+// Invalid data is reported as input line `lineNumber`'s.
+void WriteWholeDateCell(CellBuffer& out, const FieldStep& step, const char* line, std::int16_t row,
+                        std::int64_t lineNumber);
+void WriteWholeTimeCell(CellBuffer& out, const FieldStep& step, const char* line, std::int16_t row,
+                        std::int64_t lineNumber);
+
+// Where the digit groups of a date or a time field of `width` characters
+// lie, for the converters above.
+DigitGroups PlanDateGroups(const DateLayout& date, std::int16_t width);
+DigitGroups PlanTimeGroups(const TimeLayout& time, std::int16_t width);
+
+// The format bytes of date and time cells: protected, special, the run's
+// date or time format.
+std::uint8_t DateCellFormat();
+std::uint8_t TimeCellFormat();

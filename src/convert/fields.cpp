@@ -16,16 +16,16 @@
 namespace {
 
 // The converter a descriptor names by its first letter, in either case.
-bool KindOf(char letter, FieldKind& kind) {
+bool KindOf(char letter, ConverterKind& kind) {
   switch (letter) {
     case 'L':
-    case 'l': kind = FieldKind::kLabel; return true;
+    case 'l': kind = ConverterKind::kLabel; return true;
     case 'N':
-    case 'n': kind = FieldKind::kNumber; return true;
+    case 'n': kind = ConverterKind::kNumber; return true;
     case 'D':
-    case 'd': kind = FieldKind::kDate; return true;
+    case 'd': kind = ConverterKind::kDate; return true;
     case 'T':
-    case 't': kind = FieldKind::kTime; return true;
+    case 't': kind = ConverterKind::kTime; return true;
     default: return false;
   }
 }
@@ -36,11 +36,43 @@ inline void ConvertField(Cells& out, const FieldPlan& plan, const FieldStep& ste
   const CellAddress cell{step.column, row};
   // Where the field is goes to the converters that can find it invalid.
   switch (step.kind) {
-    case FieldKind::kLabel: WriteLabelCell(out, text, step.width, cell, plan.labelPrefix); break;
-    case FieldKind::kNumber: WriteNumberCell(out, text, step.width, step.decimals, cell, {lineNumber, step.field->label}); break;
-    case FieldKind::kDate: WriteDateCell(out, text, step.width, step.field->date, cell, {lineNumber, step.field->label}); break;
-    case FieldKind::kTime: WriteTimeCell(out, text, step.width, step.field->time, cell, {lineNumber, step.field->label}); break;
+    case ConverterKind::kLabel: WriteLabelCell(out, text, step.width, cell, plan.labelPrefix); break;
+    case ConverterKind::kNumber: WriteNumberCell(out, text, step.width, step.decimals, cell, {lineNumber, step.field->label}); break;
+    case ConverterKind::kDate: WriteDateCell(out, text, step.width, step.date, cell, {lineNumber, step.field->label}); break;
+    case ConverterKind::kTime: WriteTimeCell(out, text, step.width, step.time, cell, {lineNumber, step.field->label}); break;
   }
+}
+
+// A field that lies wholly within its line, whose text may be read in
+// words past its end.
+inline void ConvertWholeField(CellBuffer& out, const FieldPlan& plan, const FieldStep& step, const char* line,
+                              std::int16_t row, std::int64_t lineNumber) {
+  switch (step.kind) {
+    case ConverterKind::kLabel:
+      WriteWholeLabelCell(out, line + step.start, static_cast<std::size_t>(step.width), step.head, row,
+                          plan.labelPrefix);
+      break;
+    case ConverterKind::kNumber: WriteWholeNumberCell(out, step, line, row, lineNumber); break;
+    case ConverterKind::kDate: WriteWholeDateCell(out, step, line, row, lineNumber); break;
+    case ConverterKind::kTime: WriteWholeTimeCell(out, step, line, row, lineNumber); break;
+  }
+}
+
+inline void ConvertWholeField(Wk1Output& out, const FieldPlan& plan, const FieldStep& step, const char* line,
+                              std::int16_t row, std::int64_t lineNumber) {
+  ConvertField(out, plan, step, std::string_view(line + step.start, static_cast<std::size_t>(step.width)), row,
+               lineNumber);
+}
+
+// The head word of a field's cells.
+std::uint64_t HeadOf(const FieldStep& step) {
+  switch (step.kind) {
+    case ConverterKind::kLabel: return LabelHeadWord(0, step.column);
+    case ConverterKind::kNumber: return NumberHeadWord(NumberCellFormat(step.decimals), step.column);
+    case ConverterKind::kDate: return NumberHeadWord(DateCellFormat(), step.column);
+    case ConverterKind::kTime: return NumberHeadWord(TimeCellFormat(), step.column);
+  }
+  return 0;
 }
 
 template <typename Cells>
@@ -48,15 +80,15 @@ template <typename Cells>
                                     std::int16_t row, std::int64_t lineNumber) {
   const FieldStep* step = plan.steps;
   const FieldStep* const end = plan.steps + plan.stepCount;
-  if (length >= plan.wholeLength) {
-    for (; step < end; ++step) {
-      ConvertField(out, plan, *step,
-                   std::string_view(line + step->start, static_cast<std::size_t>(step->width)), row, lineNumber);
-    }
+  // Read as UTF-8 the fields are taken as they are: a width counts
+  // characters, which the readers in words do not.
+  if (length >= plan.wholeLength && !plan.utf8) {
+    for (; step < end; ++step) ConvertWholeField(out, plan, *step, line, row, lineNumber);
     return;
   }
-  // A short line: a field is reached exactly when it starts within the line
-  // or at its end, since the fields before it then lie wholly within it.
+  // A short line (or one read as UTF-8): a field is reached exactly when it
+  // starts within the line or at its end, since the fields before it then
+  // lie wholly within it.
   for (; step < end && step->start <= length; ++step) {
     const std::size_t available = length - step->start;
     const auto width = static_cast<std::size_t>(step->width);
@@ -116,16 +148,16 @@ void ConvertUtf8Field(Cells& out, const FieldPlan& plan, const FieldStep& step, 
   const FieldPlace place{lineNumber, step.field->label};
   char bytes[kWidestField];
   switch (step.kind) {
-    case FieldKind::kLabel: WriteUtf8LabelCell(out, plan, text, cell, place); break;
-    case FieldKind::kNumber:
+    case ConverterKind::kLabel: WriteUtf8LabelCell(out, plan, text, cell, place); break;
+    case ConverterKind::kNumber:
       WriteNumberCell(out, text, static_cast<std::int16_t>(text.size()), step.decimals, cell, place);
       break;
-    case FieldKind::kDate: {
+    case ConverterKind::kDate: {
       const std::string_view characters = OneBytePerCharacter(text, bytes);
       WriteDateCell(out, characters, static_cast<std::int16_t>(characters.size()), step.field->date, cell, place);
       break;
     }
-    case FieldKind::kTime: {
+    case ConverterKind::kTime: {
       const std::string_view characters = OneBytePerCharacter(text, bytes);
       WriteTimeCell(out, characters, static_cast<std::int16_t>(characters.size()), step.field->time, cell, place);
       break;
@@ -177,15 +209,20 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
     const FieldSpec& field = fields[i];
     FieldStep step;
     if (field.include && KindOf(field.descriptor[0], step.kind)) {
-      step.start = start;
+      step.start = static_cast<std::uint32_t>(start);
       step.width = field.length;
       // The number after the N, read as the layout reader read it when it
       // checked the range 0 to 15.
-      if (step.kind == FieldKind::kNumber) {
+      if (step.kind == ConverterKind::kNumber) {
         step.decimals = static_cast<std::int16_t>(LeadingInteger(field.descriptor + 1));
       }
       step.column = field.column;
+      step.date = field.date;
+      step.time = field.time;
       step.field = &field;
+      if (step.kind == ConverterKind::kDate) step.groups = PlanDateGroups(field.date, field.length);
+      if (step.kind == ConverterKind::kTime) step.groups = PlanTimeGroups(field.time, field.length);
+      step.head = HeadOf(step);
       plan.steps[plan.stepCount++] = step;
       plan.wholeLength = start + static_cast<std::size_t>(field.length);
     }
@@ -199,10 +236,10 @@ std::size_t MostLineBytes(const FieldSpec* fields, int fieldCount) {
   static_assert(kErrorRecordSize >= kNumberRecordSize);
   std::size_t bytes = 0;
   for (int i = 0; i < fieldCount; ++i) {
-    FieldKind kind;
+    ConverterKind kind;
     if (!fields[i].include || !KindOf(fields[i].descriptor[0], kind)) continue;
     std::size_t most = kErrorRecordSize;
-    if (kind == FieldKind::kLabel) {
+    if (kind == ConverterKind::kLabel) {
       // Read as UTF-8 a label may be invalid, an error cell.
       most = LabelRecordSize(LabelBytes(fields[i]));
       if (options.utf8Input) most = std::max(most, kErrorRecordSize);
@@ -215,10 +252,10 @@ std::size_t MostLineBytes(const FieldSpec* fields, int fieldCount) {
 std::size_t MostCsvLineBytes(const FieldSpec* fields, int fieldCount, int columns) {
   std::size_t bytes = static_cast<std::size_t>(columns);
   for (int i = 0; i < fieldCount; ++i) {
-    FieldKind kind;
+    ConverterKind kind;
     if (!fields[i].include || !KindOf(fields[i].descriptor[0], kind)) continue;
     const LabelEncoding encoding = options.utf8Input ? LabelEncoding::kUtf8 : LabelEncoding::kCodePage850;
-    bytes += kind == FieldKind::kLabel ? MostCsvLabelBytes(LabelBytes(fields[i]), encoding) : kMostCsvValueBytes;
+    bytes += kind == ConverterKind::kLabel ? MostCsvLabelBytes(LabelBytes(fields[i]), encoding) : kMostCsvValueBytes;
   }
   return bytes;
 }

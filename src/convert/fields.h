@@ -4,6 +4,7 @@
 // decimal places) is made once from the layout; every line is then walked
 // by the plan instead of by the layout's descriptors.
 
+#include "convert/field_step.h"
 #include "layout/layout.h"
 #include "run/output_kinds.h"
 #include "run/totals.h"
@@ -11,23 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
-enum class FieldKind : std::uint8_t {
-  kLabel,
-  kNumber,
-  kDate,
-  kTime
-};
-
-// One included field.
-struct FieldStep {
-  std::size_t start = 0;   // offset of the field in the line
-  std::int16_t width = 0;  // the field's length
-  FieldKind kind = FieldKind::kLabel;
-  std::int16_t decimals = 0;  // implied decimal places of a number field
-  std::int16_t column = 0;
-  const FieldSpec* field = nullptr;  // the layout entry, for dates and times
-};
 
 struct FieldPlan {
   const FieldSpec* fields = nullptr;  // the layout the plan was made from

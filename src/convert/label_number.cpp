@@ -16,63 +16,71 @@ std::string_view UpToWidth(std::string_view text, std::int16_t width) {
   return text.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(width, 0)));
 }
 
-// The number cell's format byte: protected, the run's number format and the
-// field's decimal places.
-std::uint8_t NumberFormatByte(std::int16_t decimals) {
-  return static_cast<std::uint8_t>(0x80 | options.numberFormat | (decimals & 0x0F));
-}
-
-// Writes the value read from a number field. Without a full stop in the text
-// the decimal places are implied: one division by ten per place, each
-// quotient rounded before the next (not the same as one division by a power
-// of ten).
-template <typename Cells>
-inline void WriteNumberValue(Cells& out, std::uint8_t format, double value, bool hasPoint, std::int16_t decimals,
-                             CellAddress cell) {
+// The value of a number field. Without a full stop in the text the decimal
+// places are implied: one division by ten per place, each quotient rounded
+// before the next (not the same as one division by a power of ten).
+inline double NumberValue(double value, bool hasPoint, std::int16_t decimals) {
   if (!hasPoint) {
     for (std::int16_t place = 0; place < decimals; ++place) value /= 10.0;
   }
-  WriteNumberRecord(out, cell, format, value);
+  return value;
 }
 
 // Reads the text with the general reader, from the working copy: blank,
 // a number that takes the whole text, or anything else, which is invalid.
-[[gnu::cold, gnu::noinline]] PlainReading ReadCopiedNumber(char* copy, std::string_view text, double& value,
-                                                           bool& hasPoint) {
+[[gnu::cold, gnu::noinline]] PlainNumber ReadCopiedNumber(char* copy, std::string_view text) {
   const std::size_t length = text.size();
   std::memcpy(copy, text.data(), length);
   copy[length] = '\0';
-  if (IsBlankField(std::string_view(copy, length))) return PlainReading::kBlank;
-  hasPoint = std::find(copy, copy + length, '.') != copy + length;
-  if (ReadDecimalNumber(copy, length, value) != length) return PlainReading::kOther;
-  return PlainReading::kNumber;
+  PlainNumber number;
+  if (IsBlankField(std::string_view(copy, length))) {
+    number.reading = PlainReading::kBlank;
+    return number;
+  }
+  number.hasPoint = std::find(copy, copy + length, '.') != copy + length;
+  if (ReadDecimalNumber(copy, length, number.value) == length) number.reading = PlainReading::kNumber;
+  return number;
 }
 
-template <typename Cells>
-void WriteNumberCellTo(Cells& out, std::string_view text, std::int16_t width, std::int16_t decimals, CellAddress cell, FieldPlace place) {
-  const std::uint8_t format = NumberFormatByte(decimals);
+// The number cell of `text`: the working copy taken, the text read straight
+// from the field in its common forms and from the copy by the general
+// reader in every other, and the cell written. `whole`: the text is the
+// field's whole width and may be read in words past its end.
+template <bool kWhole, typename Cells>
+inline void WriteNumberCellTo(Cells& out, std::string_view text, std::int16_t width, std::int16_t decimals,
+                              std::uint64_t head, std::int16_t row, FieldPlace place) {
   const std::size_t capacity = static_cast<std::size_t>(std::max<std::int16_t>(width, 0));
   char* copy = static_cast<char*>(AllocateMemory(capacity + 1));
-  if (copy == nullptr) {
+  if (copy == nullptr) [[unlikely]] {
     FailCellMemory(out);
     return;
   }
-  text = UpToWidth(text, width);
-  double value = 0;
-  bool hasPoint = false;
-  // The common forms are read straight from the field's text; the working
-  // copy serves the general reader, which takes every other text.
-  PlainReading reading = ReadPlainDecimal(text.data(), text.size(), value, hasPoint);
-  if (reading == PlainReading::kOther) reading = ReadCopiedNumber(copy, text, value, hasPoint);
+  PlainNumber number;
+  if constexpr (kWhole) {
+    number = ReadWholePlainNumber(text.data(), text.size());
+  } else {
+    text = UpToWidth(text, width);
+    number.reading = ReadPlainDecimal(text.data(), text.size(), number.value, number.hasPoint);
+  }
+  if (number.reading == PlainReading::kOther) [[unlikely]]
+    number = ReadCopiedNumber(copy, text);
   ReleaseMemory(copy);
-  switch (reading) {
+  switch (number.reading) {
     case PlainReading::kBlank: return;
-    case PlainReading::kNumber: WriteNumberValue(out, format, value, hasPoint, decimals, cell); return;
-    case PlainReading::kOther: RejectField(out, "\nInvalid number in field ", format, cell, place); return;
+    case PlainReading::kNumber:
+      WriteNumberRecord(out, head, row, NumberValue(number.value, number.hasPoint, decimals));
+      return;
+    case PlainReading::kOther:
+      RejectField(out, "\nInvalid number in field ", FormatOf(head), AddressOf(head, row), place);
+      return;
   }
 }
 
 }  // namespace
+
+std::uint8_t NumberCellFormat(std::int16_t decimals) {
+  return static_cast<std::uint8_t>(0x80 | options.numberFormat | (decimals & 0x0F));
+}
 
 bool IsBlankField(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
@@ -80,10 +88,18 @@ bool IsBlankField(std::string_view text) {
 
 void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width, std::int16_t decimals,
                      CellAddress cell, FieldPlace place) {
-  WriteNumberCellTo(out, text, width, decimals, cell, place);
+  WriteNumberCellTo<false>(out, text, width, decimals, NumberHeadWord(NumberCellFormat(decimals), cell.column),
+                           cell.row, place);
 }
 
 void WriteNumberCell(CellBuffer& out, std::string_view text, std::int16_t width, std::int16_t decimals,
                      CellAddress cell, FieldPlace place) {
-  WriteNumberCellTo(out, text, width, decimals, cell, place);
+  WriteNumberCellTo<false>(out, text, width, decimals, NumberHeadWord(NumberCellFormat(decimals), cell.column),
+                           cell.row, place);
+}
+
+void WriteWholeNumberCell(CellBuffer& out, const FieldStep& step, const char* line, std::int16_t row,
+                          std::int64_t lineNumber) {
+  WriteNumberCellTo<true>(out, std::string_view(line + step.start, static_cast<std::size_t>(step.width)), step.width,
+                          step.decimals, step.head, row, FieldPlace{lineNumber, step.field->label});
 }

@@ -4,6 +4,7 @@
 // end of the line, whichever comes first. Label fields go to WriteLabelCell
 // (wk1/cells.h), which the heading row shares.
 
+#include "convert/field_step.h"
 #include "convert/invalid_fields.h"
 #include "wk1/cells.h"
 #include "wk1/output.h"
@@ -21,6 +22,17 @@ void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width, 
                      CellAddress cell, FieldPlace place);
 void WriteNumberCell(CellBuffer& out, std::string_view text, std::int16_t width, std::int16_t decimals,
                      CellAddress cell, FieldPlace place);
+
+// The same for a field that lies wholly within its line (`step`, in
+// `line`), into a block's cell buffer: its characters may be read in words
+// past its end (see kTextReadSlack, wk1/cells.h). Invalid text is reported
+// as input line `lineNumber`'s.
+void WriteWholeNumberCell(CellBuffer& out, const FieldStep& step, const char* line, std::int16_t row,
+                          std::int64_t lineNumber);
+
+// The format byte of a number cell: protected, the run's number format and
+// the field's decimal places.
+std::uint8_t NumberCellFormat(std::int16_t decimals);
 
 // True when the text holds only blanks (an empty text is blank).
 bool IsBlankField(std::string_view text);

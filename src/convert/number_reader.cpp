@@ -184,9 +184,8 @@ inline std::uint64_t EightDigits(std::uint64_t digits) {
 // Reads the sixteen bytes (`low` all padding when kShort) of a text of
 // `length` characters at `text`.
 template <bool kShort>
-inline PlainReading ReadPlainWords(const char* text, std::size_t length, std::uint64_t low,
-                                   std::uint64_t high, double& value, bool& hasPoint) {
-  if ((low | high) & kHighBits) return PlainReading::kOther;
+inline PlainNumber ReadPlainWords(const char* text, std::size_t length, std::uint64_t low, std::uint64_t high) {
+  if ((low | high) & kHighBits) return {};
   const auto padding = static_cast<unsigned>(16 - length);
   const auto character = [&](unsigned byte) { return text[byte - padding]; };
 
@@ -195,7 +194,7 @@ inline PlainReading ReadPlainWords(const char* text, std::size_t length, std::ui
   if constexpr (!kShort) notBlankLow = ~BytesEqual(low, ' ') & BytesFrom(padding, 0);
   const std::uint64_t notBlankHigh = ~BytesEqual(high, ' ') & BytesFrom(padding, 8);
   const unsigned lead = FirstByte(notBlankLow, notBlankHigh);
-  if (lead == 16) return PlainReading::kBlank;
+  if (lead == 16) return {0, PlainReading::kBlank, false};
 
   // The sign, then only digits and at most one full stop.
   const char first = character(lead);
@@ -216,13 +215,13 @@ inline PlainReading ReadPlainWords(const char* text, std::size_t length, std::ui
     } else {
       otherHigh &= otherHigh - 1;
     }
-    if ((otherLow | otherHigh) != 0 || character(point) != '.') return PlainReading::kOther;
+    if ((otherLow | otherHigh) != 0 || character(point) != '.') return {};
   }
   // At most 15 digits: they and their value are exact, and so is the power
   // of ten that the digits after the full stop divide by, so that one
   // division rounds the value as ReadDecimalNumber rounds it.
   const int count = 16 - static_cast<int>(start) - (point < 16 ? 1 : 0);
-  if (count < 1 || count > kExactDigits) return PlainReading::kOther;
+  if (count < 1 || count > kExactDigits) return {};
 
   // The digit values, everything else zero, and the full stop taken out by
   // moving the bytes before it up by one.
@@ -243,75 +242,56 @@ inline PlainReading ReadPlainWords(const char* text, std::size_t length, std::ui
   if constexpr (!kShort) whole += EightDigits(valuesLow) * 100000000;
   double magnitude = static_cast<double>(whole);
   if (fractionDigits > 0) magnitude /= kPowersOfTen[fractionDigits];
-  value = first == '-' ? -magnitude : magnitude;
-  hasPoint = point < 16;
-  return PlainReading::kNumber;
-}
-
-// The bytes after byte `n` (0 to 7) of a word, as a byte mask.
-inline std::uint64_t AfterByte(unsigned n) {
-  return ~std::uint64_t{0} << (8 * n) << 8;
-}
-
-// The last byte (0 to 7) whose high bit is set in `highBits`, not 0.
-inline unsigned LastByte(std::uint64_t highBits) {
-  return (63 - static_cast<unsigned>(std::countl_zero(highBits))) >> 3;
+  return {first == '-' ? -magnitude : magnitude, PlainReading::kNumber, point < 16};
 }
 
 // Reads a text of up to eight characters held right-aligned in `word`, with
 // blanks before its first character: blanks, a sign, digits with at most one
-// full stop. The number ends the word, so the last byte that is not a digit
-// (the full stop aside) ends what comes before it, which may only be
-// blanks and a sign.
-inline PlainReading ReadPlainWord(std::uint64_t word, double& value, bool& hasPoint) {
-  if (word == kBlanks) return PlainReading::kBlank;
-  if ((word & kHighBits) != 0) return PlainReading::kOther;
-  std::uint64_t other = ~DigitBytes(word) & kHighBits;
-  std::uint64_t values = word & 0x0F0F0F0F0F0F0F0F;
-  int fractionDigits = 0;
-  hasPoint = false;
-  // The byte before the digits (with the full stop among them) and what it
-  // holds; none when the digits fill the word.
-  int before = -1;
-  char mark = ' ';
-  if (other != 0) {
-    before = static_cast<int>(LastByte(other));
-    mark = static_cast<char>(word >> (8 * before));
-    if (mark == '.') {
-      // The full stop: taken out by moving the bytes before it up by one.
-      const auto point = static_cast<unsigned>(before);
-      hasPoint = true;
-      fractionDigits = 7 - before;
-      other &= ~(std::uint64_t{0x80} << (8 * point));
-      before = -1;
-      mark = ' ';
-      if (other != 0) {
-        before = static_cast<int>(LastByte(other));
-        mark = static_cast<char>(word >> (8 * before));
-      }
-      if (before >= 0) values &= AfterByte(static_cast<unsigned>(before));
-      values = CloseUpBefore(values & ~(std::uint64_t{0xFF} << (8 * point)), point);
-      if (7 - before < 2) return PlainReading::kOther;  // no digit beside the full stop
-    } else {
-      values &= AfterByte(static_cast<unsigned>(before));
-      if (before == 7) return PlainReading::kOther;  // no digit
-    }
-    if (mark != ' ' && mark != '-' && mark != '+') return PlainReading::kOther;
-    if (before > 0 && ((word ^ kBlanks) & ~(~std::uint64_t{0} << (8 * before))) != 0) {
-      return PlainReading::kOther;
-    }
+// full stop. What is not blank (`filled`) runs to the last byte; its first
+// byte may be a sign, one byte after that a full stop, all others digits.
+inline PlainNumber ReadPlainWord(std::uint64_t word) {
+  if (word == kBlanks) return {0, PlainReading::kBlank, false};
+  // A byte mask that runs to the last byte gives 0 when its lowest bit is
+  // added to it.
+  const std::uint64_t filled = NonZeroByteMask(word ^ kBlanks);
+  if (filled + (filled & (0 - filled)) != 0) return {};
+  const std::uint64_t values = word & 0x0F0F0F0F0F0F0F0F;
+  std::uint64_t other = NonZeroByteMask(NotDigitBytes(word)) & filled;
+  // The most common form: digits only.
+  if (other == 0) return {static_cast<double>(EightDigits(values & filled)), PlainReading::kNumber, false};
+  const auto lead = static_cast<unsigned>(std::countr_zero(filled));
+  const auto first = static_cast<unsigned char>(word >> lead);
+  bool negative = false;
+  std::uint64_t digits = filled;
+  if (first == '-' || first == '+') {
+    negative = first == '-';
+    const std::uint64_t sign = std::uint64_t{0xFF} << lead;
+    other &= ~sign;
+    digits &= ~sign;
   }
-  double magnitude = static_cast<double>(EightDigits(values));
+  int fractionDigits = 0;
+  std::uint64_t digitValues = 0;
+  if (other == 0) {
+    digitValues = values & digits;
+  } else {
+    // One byte more, the full stop: taken out by moving the bytes before it
+    // up by one.
+    if (other != (other & (0 - other)) * 0xFF || (word & other) != (kEachByte * '.' & other)) return {};
+    const auto at = static_cast<unsigned>(std::countr_zero(other)) >> 3;
+    digits &= ~other;
+    fractionDigits = 7 - static_cast<int>(at);
+    digitValues = CloseUpBefore(values & digits, at);
+  }
+  if (digits == 0) return {};
+  double magnitude = static_cast<double>(EightDigits(digitValues));
   if (fractionDigits > 0) magnitude /= kPowersOfTen[fractionDigits];
-  value = mark == '-' ? -magnitude : magnitude;
-  return PlainReading::kNumber;
+  return {negative ? -magnitude : magnitude, PlainReading::kNumber, other != 0};
 }
 
 // A number of more than eight characters, in sixteen bytes.
-[[gnu::cold, gnu::noinline]] PlainReading ReadWidePlainDecimal(const char* text, std::size_t length,
-                                                               std::uint64_t low, std::uint64_t high,
-                                                               double& value, bool& hasPoint) {
-  return ReadPlainWords<false>(text, length, low, high, value, hasPoint);
+[[gnu::cold, gnu::noinline]] PlainNumber ReadWidePlainDecimal(const char* text, std::size_t length,
+                                                              std::uint64_t low, std::uint64_t high) {
+  return ReadPlainWords<false>(text, length, low, high);
 }
 
 // Blanks in the lowest `n` bytes (0 to 8) of a word, zeros above.
@@ -319,27 +299,25 @@ inline std::uint64_t BlanksBelow(std::size_t n) {
   return n == 0 ? 0 : kBlanks >> (8 * (8 - n));
 }
 
-PlainReading ReadShortPlainDecimal(const char* text, std::size_t length, double& value,
-                                   bool& hasPoint) {
-  if (length == 0) return PlainReading::kBlank;
+PlainNumber ReadShortPlainDecimal(const char* text, std::size_t length) {
+  if (length == 0) return {0, PlainReading::kBlank, false};
   if (length <= 8) {
     const std::uint64_t word = LoadUpToEight(text, length) << (8 * (8 - length));
-    return ReadPlainWord(word | BlanksBelow(8 - length), value, hasPoint);
+    return ReadPlainWord(word | BlanksBelow(8 - length));
   }
   const std::uint64_t high = LoadEight(text + length - 8);
   const std::uint64_t low = LoadUpToEight(text, length - 8) << (8 * (16 - length));
   // A number of up to eight characters in a wider field.
-  if ((low | BlanksBelow(16 - length)) == kBlanks) return ReadPlainWord(high, value, hasPoint);
-  return ReadWidePlainDecimal(text, length, low, high, value, hasPoint);
+  if ((low | BlanksBelow(16 - length)) == kBlanks) return ReadPlainWord(high);
+  return ReadWidePlainDecimal(text, length, low, high);
 }
 
 // The same for a longer text, one character at a time.
-[[gnu::cold, gnu::noinline]] PlainReading ReadLongPlainDecimal(const char* text, std::size_t length, double& value,
-                                                               bool& hasPoint) {
+[[gnu::cold, gnu::noinline]] PlainNumber ReadLongPlainDecimal(const char* text, std::size_t length) {
   const char* at = text;
   const char* const end = text + length;
   while (at < end && *at == ' ') ++at;
-  if (at == end) return PlainReading::kBlank;
+  if (at == end) return {0, PlainReading::kBlank, false};
   const bool negative = *at == '-';
   if (*at == '-' || *at == '+') ++at;
   const char* const digitsStart = at;
@@ -352,22 +330,38 @@ PlainReading ReadShortPlainDecimal(const char* text, std::size_t length, double&
     } else if (*at == '.' && point == nullptr) {
       point = at;
     } else {
-      return PlainReading::kOther;
+      return {};
     }
   }
   const std::int64_t count = (end - digitsStart) - (point != nullptr ? 1 : 0);
-  if (count == 0 || count > kExactDigits) return PlainReading::kOther;
+  if (count == 0 || count > kExactDigits) return {};
   const auto fractionDigits = point != nullptr ? end - point - 1 : 0;
   double magnitude = static_cast<double>(digits);
   if (fractionDigits > 0) magnitude /= kPowersOfTen[fractionDigits];
-  value = negative ? -magnitude : magnitude;
-  hasPoint = point != nullptr;
-  return PlainReading::kNumber;
+  return {negative ? -magnitude : magnitude, PlainReading::kNumber, point != nullptr};
 }
 
 }  // namespace
 
 PlainReading ReadPlainDecimal(const char* text, std::size_t length, double& value, bool& hasPoint) {
-  if (length <= 16) return ReadShortPlainDecimal(text, length, value, hasPoint);
-  return ReadLongPlainDecimal(text, length, value, hasPoint);
+  const PlainNumber number = length <= 16 ? ReadShortPlainDecimal(text, length) : ReadLongPlainDecimal(text, length);
+  if (number.reading == PlainReading::kNumber) {
+    value = number.value;
+    hasPoint = number.hasPoint;
+  }
+  return number.reading;
+}
+
+PlainNumber ReadWholePlainNumber(const char* text, std::size_t length) {
+  if (length <= 8) {
+    const std::uint64_t word = LoadEight(text) << (8 * (8 - length));
+    return ReadPlainWord(word | BlanksBelow(8 - length));
+  }
+  if (length <= 16) {
+    const std::uint64_t high = LoadEight(text + length - 8);
+    const std::uint64_t low = LoadEight(text) << (8 * (16 - length));
+    if ((low | BlanksBelow(16 - length)) == kBlanks) return ReadPlainWord(high);
+    return ReadWidePlainDecimal(text, length, low, high);
+  }
+  return ReadLongPlainDecimal(text, length);
 }

@@ -25,3 +25,15 @@ enum class PlainReading : unsigned char {
 // white space, an exponent, INF or NAN, more digits, a stray character, a
 // sign or a full stop without digits) is kOther and has not been read.
 PlainReading ReadPlainDecimal(const char* text, std::size_t length, double& value, bool& hasPoint);
+
+// What the plain reader read: the value and whether the text holds the
+// full stop, for a kNumber.
+struct PlainNumber {
+  double value = 0;
+  PlainReading reading = PlainReading::kOther;
+  bool hasPoint = false;
+};
+
+// The same for a text that may be read in words past its end: 15
+// characters after the `length` may be read, and are not looked at.
+PlainNumber ReadWholePlainNumber(const char* text, std::size_t length);

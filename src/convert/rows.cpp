@@ -270,10 +270,10 @@ HeldPool OpenPool(const SheetOutput& out, const FileTotals& totals, int workers)
     if (!blockMemory) FailMemory();
     LineBlock* block = pool->blocks[i] = new (blockMemory) LineBlock();
     block->stride = stride;
-    block->text = static_cast<char*>(AllocateMemory(lines * stride));
+    block->text = static_cast<char*>(AllocateMemory(lines * stride + kTextReadSlack));
     if (!block->text) FailMemory();
     block->cells.capacity = lines * bytesPerLine;
-    block->cells.bytes = static_cast<Octet*>(AllocateMemory(block->cells.capacity));
+    block->cells.bytes = static_cast<Octet*>(AllocateMemory(block->cells.capacity + kCellBufferSlack));
     if (!block->cells.bytes) FailMemory();
     if (pool->csv) {
       block->csvText = static_cast<char*>(AllocateMemory(csvBytes));
@@ -415,7 +415,8 @@ struct InputClose {
 [[gnu::noinline]] void ConvertRows(const std::string& inputName, SheetOutput& out, const FieldSpec* fields,
                                    const FileTotals& totals, std::uint16_t titles, NextWorksheet next) {
   std::size_t limit = LineBytesOf(static_cast<std::size_t>(totals.recordLength)) + 1;
-  std::unique_ptr<char, MemoryRelease> held(static_cast<char*>(AllocateMemory(limit + 1)));
+  // Room for the whole-field readers to read past the line's end.
+  std::unique_ptr<char, MemoryRelease> held(static_cast<char*>(AllocateMemory(limit + 1 + kTextReadSlack)));
   char* line = held.get();
   if (options.verbose) ShowStatusWord("Running");
   if (!line) FailMemory();

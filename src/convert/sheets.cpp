@@ -242,7 +242,8 @@ void PrepareLineCells(SheetOutput& out, const FieldSpec* fields, const FileTotal
   }
   const std::size_t lineBytes = std::max(MostLineBytes(fields, totals.fieldCount), headingRecords);
   out.lineCells.capacity = lineBytes;
-  out.lineCells.bytes = static_cast<Octet*>(TakeMemory(out, lineBytes));
+  // Room for the whole-field writers to store past the cells' end.
+  out.lineCells.bytes = static_cast<Octet*>(TakeMemory(out, lineBytes + kCellBufferSlack));
   out.lineCells.used = 0;
   out.lineCells.memoryFaultAt = CellBuffer::kNoFault;
   out.lineCells.reportsFaults = true;

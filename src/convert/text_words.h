@@ -47,3 +47,25 @@ inline std::uint64_t DigitBytes(std::uint64_t word) {
 }
 
 inline constexpr std::uint64_t kBlanks = kEachByte * ' ';
+
+// Nonzero in every byte of `word` that is no digit, whatever the byte; 0 in
+// every digit.
+inline std::uint64_t NotDigitBytes(std::uint64_t word) {
+  // A digit has a high half of 3 and a low half that does not carry when 6
+  // is added to it.
+  const std::uint64_t low = word & 0x0F0F0F0F0F0F0F0F;
+  return ((word & 0xF0F0F0F0F0F0F0F0) ^ kEachByte * 0x30) | ((low + kEachByte * 6) & kEachByte * 0x10);
+}
+
+// Byte i of the result is 10 times the low half of byte i of `word` plus
+// that of byte i + 1: the value of the two digits there, for digits.
+inline std::uint64_t DigitPairs(std::uint64_t word) {
+  const std::uint64_t low = word & 0x0F0F0F0F0F0F0F0F;
+  return low * 10 + (low >> 8);
+}
+
+// 0xFF in every byte of `word` that is not 0, whatever the byte.
+inline std::uint64_t NonZeroByteMask(std::uint64_t word) {
+  constexpr std::uint64_t kLow = kEachByte * 0x7F;
+  return (((((word & kLow) + kLow) | word) & kHighBits) >> 7) * 0xFF;
+}

@@ -3,12 +3,44 @@
 // layout array, the mark table, the line buffers, the number text) comes
 // through here, so that running out of memory is reported as such and so that
 // a test can make any one allocation fail.
+//
+// Small blocks are taken and given back once per number field, millions of
+// times a run: the last small block given back is kept, one for each thread,
+// and handed out again by the inline path below without a call.
 
+#include <atomic>
 #include <cstddef>
 
+// The state of the inline path, and the calls it makes when it cannot serve
+// a request; for this header's own use.
+struct alignas(std::max_align_t) MemoryBlockHeader {
+  std::size_t capacity;  // every block carries it, so that a kept block is only handed out when large enough
+};
+inline constexpr std::size_t kSmallMemoryBlock = 256;
+extern std::atomic<long> allocationsUntilFailure;
+extern constinit thread_local MemoryBlockHeader* keptMemoryBlock;
+void* AllocateMemoryBlock(std::size_t size);
+void ReleaseMemoryBlock(MemoryBlockHeader* block);
+
 // A block of `size` bytes, or nullptr when no memory is available.
-void* AllocateMemory(std::size_t size);
-void ReleaseMemory(void* block);
+inline void* AllocateMemory(std::size_t size) {
+  MemoryBlockHeader* kept = keptMemoryBlock;
+  if (kept && size <= kSmallMemoryBlock && allocationsUntilFailure.load(std::memory_order_relaxed) == 0) {
+    keptMemoryBlock = nullptr;
+    return kept + 1;
+  }
+  return AllocateMemoryBlock(size);
+}
+
+inline void ReleaseMemory(void* memory) {
+  if (!memory) return;
+  MemoryBlockHeader* block = static_cast<MemoryBlockHeader*>(memory) - 1;
+  if (block->capacity == kSmallMemoryBlock && !keptMemoryBlock) {
+    keptMemoryBlock = block;
+    return;
+  }
+  ReleaseMemoryBlock(block);
+}
 
 // Gives a block back when its holder (a std::unique_ptr) goes, however the
 // holder's scope is left.

@@ -42,23 +42,52 @@ inline void StoreLittleEndian(Octet* at, std::uint64_t value) {
   }
 }
 
-// The frame and address every cell record begins with (opcode, body length,
-// format byte, column and row): nine bytes, the first eight stored as one
-// little-endian word.
-inline void EncodeCellHead(Octet* at, std::uint16_t opcode, std::uint16_t length, std::uint8_t format,
-                           CellAddress cell) {
-  StoreLittleEndian(at, std::uint64_t{opcode} | std::uint64_t{length} << 16 | std::uint64_t{format} << 32 |
-                            std::uint64_t{static_cast<std::uint16_t>(cell.column)} << 40 |
-                            std::uint64_t{static_cast<std::uint8_t>(cell.row)} << 56);
-  at[8] = static_cast<Octet>(static_cast<std::uint16_t>(cell.row) >> 8);
+// The eight characters at `at` as a word, the first in the lowest byte.
+inline std::uint64_t LoadLittleEndian(const char* at) {
+  std::uint64_t value = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, at, sizeof value);
+  } else {
+    for (std::size_t i = 0; i < sizeof value; ++i) value |= std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
+  }
+  return value;
+}
+
+// The first eight bytes of a cell record but the row's (opcode, body
+// length, format byte, column) as a word, the first byte lowest: what the
+// cells of one field share on every line.
+constexpr std::uint64_t CellHeadWord(std::uint16_t opcode, std::uint16_t length, std::uint8_t format,
+                                     std::int16_t column) {
+  return std::uint64_t{opcode} | std::uint64_t{length} << 16 | std::uint64_t{format} << 32 |
+         std::uint64_t{static_cast<std::uint16_t>(column)} << 40;
+}
+
+// The head words of the records: LABEL of a text of `textSize` characters
+// (its body holds the format, the address, the prefix, the text and a 0),
+// NUMBER and the error FORMULA with their format byte.
+constexpr std::uint64_t LabelHeadWord(std::size_t textSize, std::int16_t column) {
+  return CellHeadWord(kOpcodeLabel, static_cast<std::uint16_t>(textSize + 7), kLabelFormat, column);
+}
+constexpr std::uint64_t NumberHeadWord(std::uint8_t format, std::int16_t column) {
+  return CellHeadWord(kOpcodeNumber, 13, format, column);
+}
+constexpr std::uint64_t ErrorHeadWord(std::uint8_t format, std::int16_t column) {
+  return CellHeadWord(kOpcodeFormula, 17, format, column);
+}
+
+// The frame and address every cell record begins with: nine bytes, the
+// head word with the low byte of the row in its top byte, then the row's
+// high byte.
+inline void EncodeCellHead(Octet* at, std::uint64_t head, std::int16_t row) {
+  StoreLittleEndian(at, head | std::uint64_t{static_cast<std::uint8_t>(row)} << 56);
+  at[8] = static_cast<Octet>(static_cast<std::uint16_t>(row) >> 8);
 }
 
 // LABEL before its text: the frame, format byte 0xFF, the address and the
 // prefix character.
 inline constexpr std::size_t kLabelHeadSize = 10;
 inline void EncodeLabelHead(Octet* at, CellAddress cell, char prefix, std::size_t textSize) {
-  // The body: format, column, row, prefix, the text and its terminating 0.
-  EncodeCellHead(at, kOpcodeLabel, static_cast<std::uint16_t>(textSize + 7), kLabelFormat, cell);
+  EncodeCellHead(at, LabelHeadWord(textSize, cell.column), cell.row);
   at[9] = static_cast<Octet>(prefix);
 }
 
@@ -69,10 +98,14 @@ inline void EncodeLabelRecord(Octet* at, CellAddress cell, char prefix, std::str
   at[kLabelHeadSize + text.size()] = Octet{0};
 }
 
-// NUMBER: the format byte and the value as an IEEE 754 double.
-inline void EncodeNumberRecord(Octet* at, CellAddress cell, std::uint8_t format, double value) {
-  EncodeCellHead(at, kOpcodeNumber, 13, format, cell);
+// NUMBER: the format byte and the value as an IEEE 754 double; `head` is
+// NumberHeadWord of the format and the column.
+inline void EncodeNumberRecord(Octet* at, std::uint64_t head, std::int16_t row, double value) {
+  EncodeCellHead(at, head, row);
   StoreLittleEndian(at + 9, std::bit_cast<std::uint64_t>(value));
+}
+inline void EncodeNumberRecord(Octet* at, CellAddress cell, std::uint8_t format, double value) {
+  EncodeNumberRecord(at, NumberHeadWord(format, cell.column), cell.row, value);
 }
 
 // FORMULA holding the error function, shown as ERR; `format` is the format
@@ -80,7 +113,7 @@ inline void EncodeNumberRecord(Octet* at, CellAddress cell, std::uint8_t format,
 // value is positive infinity (six zero bytes, then F0 7F); the formula code
 // is the ERR function, then the end of the formula.
 inline void EncodeErrorRecord(Octet* at, CellAddress cell, std::uint8_t format) {
-  EncodeCellHead(at, kOpcodeFormula, 17, format, cell);
+  EncodeCellHead(at, ErrorHeadWord(format, cell.column), cell.row);
   StoreLittleEndian(at + 9, 0x7FF0000000000000u);
   constexpr Octet kFormula[] = {Octet{0x02}, Octet{0x00}, Octet{0x20}, Octet{0x03}};
   std::memcpy(at + 17, kFormula, sizeof kFormula);
@@ -128,6 +161,14 @@ inline std::size_t ReadCellRecord(const Octet* at, CellRecord& record) {
   return std::size_t{length} + 4;
 }
 
+// The address and the format byte a head word and a row stand for.
+constexpr CellAddress AddressOf(std::uint64_t head, std::int16_t row) {
+  return CellAddress{static_cast<std::int16_t>(head >> 40), row};
+}
+constexpr std::uint8_t FormatOf(std::uint64_t head) {
+  return static_cast<std::uint8_t>(head >> 32);
+}
+
 // ---- The writers ----
 
 // A record that would fill the worksheet's buffer goes out through
@@ -160,6 +201,16 @@ inline void WriteNumberRecord(Wk1Output& out, CellAddress cell, std::uint8_t for
   out.used += kNumberRecordSize;
 }
 
+inline void WriteNumberRecord(Wk1Output& out, std::uint64_t head, std::int16_t row, double value) {
+  Octet* at = RecordRoom(out, kNumberRecordSize);
+  if (at == nullptr) [[unlikely]] {
+    PutNumberRecord(out, AddressOf(head, row), FormatOf(head), value);
+    return;
+  }
+  EncodeNumberRecord(at, head, row, value);
+  out.used += kNumberRecordSize;
+}
+
 inline void WriteErrorRecord(Wk1Output& out, CellAddress cell, std::uint8_t format) {
   Octet* at = RecordRoom(out, kErrorRecordSize);
   if (at == nullptr) [[unlikely]] {
@@ -181,9 +232,64 @@ inline void WriteNumberRecord(CellBuffer& cells, CellAddress cell, std::uint8_t 
   cells.used += kNumberRecordSize;
 }
 
+inline void WriteNumberRecord(CellBuffer& cells, std::uint64_t head, std::int16_t row, double value) {
+  EncodeNumberRecord(cells.bytes + cells.used, head, row, value);
+  cells.used += kNumberRecordSize;
+}
+
 inline void WriteErrorRecord(CellBuffer& cells, CellAddress cell, std::uint8_t format) {
   EncodeErrorRecord(cells.bytes + cells.used, cell, format);
   cells.used += kErrorRecordSize;
+}
+
+// ---- The label cell of a field that lies wholly within its line ----
+//
+// Read and copied eight characters at a time: its owner gives the text room
+// to be read fifteen characters past its end, and a cell buffer room to be
+// written sixteen bytes past its capacity.
+
+inline constexpr std::size_t kTextReadSlack = 15;
+inline constexpr std::size_t kCellBufferSlack = 16;
+
+// The high bit of every byte of `word` that is not a blank.
+inline std::uint64_t NonBlankBytes(std::uint64_t word) {
+  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7F;
+  const std::uint64_t other = word ^ 0x2020202020202020;
+  return (((other & kLow) + kLow) | other) & ~kLow;
+}
+
+// The last byte (0 to 7) of the word whose high bit `highBits` holds.
+inline std::size_t LastMarkedByte(std::uint64_t highBits) {
+  return (63 - static_cast<std::size_t>(std::countl_zero(highBits))) >> 3;
+}
+
+// The length of LabelText(text, width) for a text of `width` characters (at
+// least one): trailing blanks removed, a text of only blanks keeping its
+// first one.
+inline std::size_t WholeLabelLength(const char* text, std::size_t width) {
+  std::size_t end = width;
+  for (; end > 8; end -= 8) {
+    if (const std::uint64_t kept = NonBlankBytes(LoadLittleEndian(text + end - 8))) {
+      return end - 7 + LastMarkedByte(kept);
+    }
+  }
+  // The first `end` characters (1 to 8); those after them count as blanks.
+  const std::uint64_t kept = NonBlankBytes(LoadLittleEndian(text)) & (~std::uint64_t{0} >> (64 - 8 * end));
+  return kept ? LastMarkedByte(kept) + 1 : 1;
+}
+
+// Writes what WriteLabelCell writes for the whole text of `width`
+// characters, into a cell buffer; `head` is LabelHeadWord(0, column).
+inline void WriteWholeLabelCell(CellBuffer& cells, const char* text, std::size_t width, std::uint64_t head,
+                                std::int16_t row, char prefix) {
+  const std::size_t length = WholeLabelLength(text, width);
+  Octet* at = cells.bytes + cells.used;
+  EncodeCellHead(at, head + (std::uint64_t{length} << 16), row);
+  at[9] = static_cast<Octet>(prefix);
+  std::memcpy(at + kLabelHeadSize, text, 16);
+  for (std::size_t copied = 16; copied < length; copied += 16) std::memcpy(at + kLabelHeadSize + copied, text + copied, 16);
+  at[kLabelHeadSize + length] = Octet{0};
+  cells.used += LabelRecordSize(length);
 }
 
 // The text of a label cell: cut to the width, trailing blanks removed (a

@@ -87,11 +87,15 @@ bool WaitForOpenFiles(int pid, const std::vector<std::string>& names, double sec
 // A layout of many number fields and an input as long as a worksheet may
 // be: a conversion that lasts long enough to be stopped in the middle.
 void WriteLongRun(const TempFolder& folder) {
+  // Wide enough that the conversion lasts a good part of a second however
+  // many processors take it: 200 MB of labels.
   std::string layout;
-  for (int field = 1; field <= 250; ++field) layout += "F" + std::to_string(field) + ",1,N\n";
+  for (int field = 1; field <= 250; ++field) layout += "F" + std::to_string(field) + ",100,L\n";
   WriteFile(folder / "lay.txt", layout);
+  const std::string line = std::string(250 * 100, '7') + "\n";
   std::string input;
-  for (int row = 0; row < 8192; ++row) input += std::string(250, '7') + "\n";
+  input.reserve(line.size() * 8192);
+  for (int row = 0; row < 8192; ++row) input += line;
   WriteFile(folder / "in.txt", input);
 }
 
