@@ -4,7 +4,9 @@
 // byte by byte), built into a program of its own: the shipped example and a
 // few hundred generated layouts, inputs and switches, run through both,
 // give the same exit code, the same output and the same files byte for
-// byte. The generator is seeded, so every run checks the same cases.
+// byte (a workbook part by part, but for the time it was written in). Part
+// of the cases are also written as a workbook and as comma-separated text.
+// The generator is seeded, so every run checks the same cases.
 
 #include "support/run.h"
 
@@ -281,6 +283,7 @@ std::vector<Case> AllCases() {
   Draw draw(20250117);
   int number = 0;
   for (; number < 320; ++number) cases.push_back(Generate(draw, number, 12, 40));
+  const std::size_t firstLong = cases.size();
   // Wide layouts and long inputs: worksheets of several buffers, so that
   // records meet the end of the buffer at every offset.
   for (; number < 340; ++number) cases.push_back(Generate(draw, number, 60, 1500));
@@ -327,7 +330,34 @@ std::vector<Case> AllCases() {
     parts.input += line % 9 == 4 ? "x\n" : std::to_string(line % 7) + "\n";
   }
   cases.push_back(parts);
+  // A workbook and comma-separated text get their cells from the same
+  // conversion: every fourth case again with each of them, and the long
+  // inputs, the worksheets of many errors and the row limit's all of them.
+  const std::size_t wk1Cases = cases.size();
+  for (const char* kind : {"/ox", "/oc"}) {
+    for (std::size_t i = 0; i < wk1Cases; ++i) {
+      if (i % 4 != 0 && i < firstLong) continue;
+      Case again = cases[i];
+      again.switches.insert(again.switches.begin(), kind);
+      cases.push_back(again);
+    }
+  }
   return cases;
+}
+
+// A workbook's parts as text, each named, but for the one that holds the
+// time it was written: what the two programs must write alike.
+std::string WorkbookParts(const std::string& path) {
+  const RunResult listed = RunProgram({"/usr/bin/python3", "-c",
+                                       "import sys, zipfile\n"
+                                       "with zipfile.ZipFile(sys.argv[1]) as z:\n"
+                                       "    for n in sorted(z.namelist()):\n"
+                                       "        if n != 'docProps/core.xml':\n"
+                                       "            sys.stdout.write(n + '\\n' + z.read(n).decode('utf-8', 'replace') + '\\n')\n",
+                                       path},
+                                      ".");
+  if (listed.exitCode != 0) return "not a workbook: " + listed.errors;
+  return listed.output;
 }
 
 // What one program did with a case: its result and every file it left.
@@ -346,7 +376,11 @@ Outcome RunCase(const std::string& program, const Case& test) {
   Outcome outcome;
   outcome.result = RunProgram(command, folder.path());
   outcome.files = ListFolder(folder.path());
-  for (const std::string& name : outcome.files) outcome.contents.push_back(ReadFile(folder / name));
+  for (const std::string& name : outcome.files) {
+    const std::string path = folder / name;
+    const bool workbook = name.ends_with(".xlsx");
+    outcome.contents.push_back(workbook ? WorkbookParts(path) : ReadFile(path));
+  }
   return outcome;
 }
 
