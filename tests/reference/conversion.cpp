@@ -12,7 +12,6 @@
 #include "convert/invalid_fields.h"
 #include "convert/label_number.h"
 #include "convert/number_reader.h"
-#include "convert/workers.h"
 #include "platform/memory.h"
 #include "run/characters.h"
 #include "run/exit_codes.h"
@@ -441,9 +440,4 @@ void WriteLabelCell(Wk1Output& out, std::string_view text, std::int16_t width, C
 
 void WriteLabelCell(CellBuffer& cells, std::string_view text, std::int16_t width, CellAddress cell, char prefix) {
   WritePlainLabel(cells, text, width, cell.row, cell.column, prefix);
-}
-
-// The reference converts one line at a time, on the pass's own thread.
-int ConversionWorkers(const FileTotals&) {
-  return 0;
 }
