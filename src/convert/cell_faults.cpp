@@ -21,11 +21,19 @@ void RejectField(Wk1Output& out, const char* message, std::uint8_t format, CellA
   WriteErrorRecord(out, cell, format);
 }
 
-// A block's buffer, converted on a worker with messages off, keeps nothing
-// of the field but its error cell; a line's buffer on the run's own thread
-// reports it as the stream does.
+// A line's buffer on the run's own thread reports the field as the stream
+// does. A block's buffer notes it where the run is to act on it (messages
+// on, or invalid data ending the run, which stops the cells there) and
+// keeps its error cell unless it stopped.
 void RejectField(CellBuffer& cells, const char* message, std::uint8_t format, CellAddress cell, FieldPlace place) {
-  if (cells.reportsFaults) ReportAndStop(message, cell, place);
+  if (cells.reportsFaults) {
+    ReportAndStop(message, cell, place);
+  } else if (options.stopOnInvalid) {
+    NoteInCells(cells, message, cell.column, place.label, true);
+    return;
+  } else if (options.verbose) {
+    NoteInCells(cells, message, cell.column, place.label, false);
+  }
   WriteErrorRecord(cells, cell, format);
 }
 
@@ -35,7 +43,7 @@ void FailCellMemory(Wk1Output&) {
 
 void FailCellMemory(CellBuffer& cells) {
   if (cells.reportsFaults) EndRunForCellMemory();
-  if (cells.memoryFaultAt == CellBuffer::kNoFault) cells.memoryFaultAt = cells.used;
+  NoteInCells(cells, nullptr, 0, "", true);
 }
 
 void EndRunForCellMemory() {

@@ -1,6 +1,7 @@
 #include "convert/rows.h"
 
 #include "console/screen.h"
+#include "convert/cell_faults.h"
 #include "convert/fields.h"
 #include "convert/invalid_fields.h"
 #include "convert/sheets.h"
@@ -99,27 +100,36 @@ void ReportUnmappedCharacters(std::int64_t count) {
   FailConversion("\nMemory allocation error", "", "Error - Memory", kExitNoMemory);
 }
 
-// ---- Blocks of lines converted on several threads ----
+// ---- Blocks of lines ----
 //
-// With messages off and invalid fields made error cells, converting a line
-// does nothing but write its cells. Blocks of lines are then converted by
-// worker threads, each block into a cell buffer of its own, while this
-// thread reads the lines ahead and writes the converted blocks out in their
-// order, through the worksheet's buffer and its transfers exactly as one
-// line at a time would. A worker only converts: it reports nothing, ends
-// nothing and touches nothing but its block. Every fault of the pass (a
-// line too long, a failed read or transfer, a break, a block that found no
-// memory) is met by this thread, in the order of the lines.
+// Every run converts its lines in blocks: this thread reads the lines into
+// a block, the block is converted into a cell buffer of its own (on a
+// worker thread when there are workers, else here), and this thread writes
+// the converted blocks out in their order, through the worksheet's buffer
+// and its transfers exactly as one line at a time would. Converting only
+// writes cells and notes: what the run must act on (an invalid field with
+// messages on or ending the run, a cell that found no memory) is noted in
+// the cells and acted on here as the block is written, in the order of the
+// lines, with the current row shown and a key looked for as one line at a
+// time does. Every other fault of the pass (a line too long, a failed read
+// or transfer, a break) is met by this thread, in the order of the lines.
 
 constexpr int kBlocksPerWorker = 2;
 constexpr int kMaxBlockLines = 256;
 constexpr std::size_t kMaxBlockText = 1 << 16;
 constexpr std::size_t kMaxBlockCells = 1 << 16;
+// With messages on and invalid fields reported one by one, every field of a
+// block may be noted: room for this many notes holds every field of the
+// largest blocks of a WK1 layout (its 256 columns); only a block of more
+// fields holds fewer lines. A block of 16 lines made messages-on runs
+// about a tenth slower.
+constexpr std::size_t kMaxBlockNotes = 65536;
 
 struct LineBlock {
   char* text = nullptr;  // the lines, one every `stride` characters
   std::size_t stride = 0;
   long lengths[kMaxBlockLines] = {};
+  std::size_t lineEnds[kMaxBlockLines] = {};  // the bytes of cells after each converted line
   int lineCount = 0;
   std::int64_t firstRow = 0;
   std::int64_t firstLine = 0;   // the input line of the first, from 1
@@ -127,11 +137,13 @@ struct LineBlock {
   bool converted = false;       // a worker has written the block's cells
   bool opensWorksheet = false;  // its first line is the first of a further worksheet
   CellBuffer cells;             // room for lineCount lines of the most bytes a line's cells take
-  int convertedLines = 0;       // lines converted: all, or up to the one whose cells found no memory
-  // CSV: the text of the lines, made on the worker from the cells, and the
-  // places of a line's fields while it is made.
+  int convertedLines = 0;       // lines converted: all, or up to the one a note stopped
+  // CSV: the text of the lines, made from the cells where they were
+  // converted, its bytes after each of them, and the places of a line's
+  // fields while it is made.
   char* csvText = nullptr;
-  std::size_t csvUsed = 0;
+  std::size_t csvEnds[kMaxBlockLines] = {};
+  int csvLines = 0;
   const Octet** csvSlots = nullptr;
 };
 
@@ -153,17 +165,21 @@ struct BlockPool {
   WorkerThread workers[kMaxWorkers];
 };
 
-// Converts the block's lines into its cells; a line whose cells found no
-// memory ends it (noted in the cells).
+// Converts the block's lines into its cells; a note that stops the cells
+// ends it there.
 void ConvertBlock(LineBlock& block) {
-  block.cells.used = 0;
-  block.cells.memoryFaultAt = CellBuffer::kNoFault;
-  block.cells.unmappedCharacters = 0;
+  CellBuffer& cells = block.cells;
+  cells.used = 0;
+  cells.stoppedAt = CellBuffer::kNoFault;
+  cells.noteCount = 0;
+  cells.unmappedCharacters = 0;
   int i = 0;
-  for (; i < block.lineCount && block.cells.memoryFaultAt == CellBuffer::kNoFault; ++i) {
-    ConvertLine(block.cells, plan, block.text + static_cast<std::size_t>(i) * block.stride,
+  for (; i < block.lineCount && cells.stoppedAt == CellBuffer::kNoFault; ++i) {
+    cells.line = i;
+    ConvertLine(cells, plan, block.text + static_cast<std::size_t>(i) * block.stride,
                 static_cast<std::size_t>(block.lengths[i]), static_cast<std::int16_t>(block.firstRow + i),
                 block.firstLine + i);
+    block.lineEnds[i] = cells.used;
   }
   block.convertedLines = i;
 }
@@ -173,10 +189,10 @@ void ConvertBlock(LineBlock& block) {
 // the block's first line and i.
 void MakeCsvText(LineBlock& block, const BlockPool& pool) {
   const CellBuffer& cells = block.cells;
-  const bool fault = cells.memoryFaultAt != CellBuffer::kNoFault;
-  const int lines = fault ? block.convertedLines - 1 : block.convertedLines;
+  const bool stopped = cells.stoppedAt != CellBuffer::kNoFault;
+  const int lines = stopped ? block.convertedLines - 1 : block.convertedLines;
   const Octet* at = cells.bytes;
-  const Octet* const end = cells.bytes + (fault ? cells.memoryFaultAt : cells.used);
+  const Octet* const end = cells.bytes + (stopped ? cells.stoppedAt : cells.used);
   char* text = block.csvText;
   CellRecord record;
   for (int i = 0; i < lines; ++i) {
@@ -188,8 +204,9 @@ void MakeCsvText(LineBlock& block, const BlockPool& pool) {
       at += size;
     }
     text = PutCsvLine(text, first, static_cast<std::size_t>(at - first), pool.columns, block.csvSlots, pool.encoding);
+    block.csvEnds[i] = static_cast<std::size_t>(text - block.csvText);
   }
-  block.csvUsed = static_cast<std::size_t>(text - block.csvText);
+  block.csvLines = lines;
 }
 
 // Converts a block, with its comma-separated text where the run writes it.
@@ -229,6 +246,7 @@ void ClosePool(BlockPool* pool) {
     if (block == nullptr) continue;
     ReleaseMemory(block->text);
     ReleaseMemory(block->cells.bytes);
+    ReleaseMemory(static_cast<void*>(block->cells.notes));
     ReleaseMemory(block->csvText);
     ReleaseMemory(static_cast<void*>(block->csvSlots));
     block->~LineBlock();
@@ -245,20 +263,24 @@ struct PoolClose {
 };
 using HeldPool = std::unique_ptr<BlockPool, PoolClose>;
 
-// Sets up the blocks and starts the workers. Null when no worker could be
-// started; then the lines are converted here. The pool is for a run whose
-// converting of a line only writes cells: messages off, and invalid fields
-// made error cells.
+// Sets up the blocks and starts up to `workers` workers; without workers,
+// or when none could be started, this thread converts every block, and a
+// single block is enough.
 HeldPool OpenPool(const SheetOutput& out, const FileTotals& totals, int workers) {
-  if (options.verbose || options.stopOnInvalid) return nullptr;
   const std::size_t stride = LineBytesOf(static_cast<std::size_t>(totals.recordLength)) + 2;
   const std::size_t bytesPerLine = std::max<std::size_t>(MostLineBytes(plan.fields, plan.fieldCount), 1);
-  const std::size_t lines = std::max<std::size_t>(
+  std::size_t lines = std::max<std::size_t>(
       1, std::min({static_cast<std::size_t>(kMaxBlockLines), kMaxBlockCells / bytesPerLine, kMaxBlockText / stride}));
+  // Every invalid field is noted when messages are on and invalid data does
+  // not end the run; otherwise the one note that stops the cells at most.
+  const bool notesEach = options.verbose && !options.stopOnInvalid;
+  const auto fieldsPerLine = static_cast<std::size_t>(std::max(plan.stepCount, 1));
+  if (notesEach) lines = std::max<std::size_t>(1, std::min(lines, kMaxBlockNotes / fieldsPerLine));
+  const std::size_t notes = notesEach ? lines * fieldsPerLine + 1 : 1;
   void* memory = AllocateMemory(sizeof(BlockPool));
   if (!memory) FailMemory();
   HeldPool pool(new (memory) BlockPool());
-  pool->blockCount = workers * kBlocksPerWorker;
+  pool->blockCount = workers > 0 ? workers * kBlocksPerWorker : 1;
   pool->blockLines = static_cast<long>(lines);
   pool->mostLineBytes = bytesPerLine;
   pool->csv = out.kind == OutputKind::kCsv;
@@ -275,6 +297,9 @@ HeldPool OpenPool(const SheetOutput& out, const FileTotals& totals, int workers)
     block->cells.capacity = lines * bytesPerLine;
     block->cells.bytes = static_cast<Octet*>(AllocateMemory(block->cells.capacity + kCellBufferSlack));
     if (!block->cells.bytes) FailMemory();
+    block->cells.notes = static_cast<CellNote*>(AllocateMemory(notes * sizeof(CellNote)));
+    if (!block->cells.notes) FailMemory();
+    block->cells.noteCapacity = static_cast<int>(notes);
     if (pool->csv) {
       block->csvText = static_cast<char*>(AllocateMemory(csvBytes));
       const auto slots = static_cast<std::size_t>(out.columns);
@@ -287,24 +312,76 @@ HeldPool OpenPool(const SheetOutput& out, const FileTotals& totals, int workers)
     if (!StartWorkerThread(pool->workers[i], ConvertBlocks, pool.get())) break;
     ++pool->workerCount;
   }
-  if (pool->workerCount == 0) return nullptr;
   return pool;
 }
 
-// Writes a converted block's cells to the output of the run's kind: the
-// records of the lines before a field that found no memory and those of
-// that line before it, as one line at a time writes them before it meets
-// that field.
-void WriteBlock(SheetOutput& out, const LineBlock& block) {
-  const std::size_t complete = std::min(block.cells.used, block.cells.memoryFaultAt);
+// How much of a block is written: the bytes of its cells, and for CSV its
+// lines of text.
+struct BlockWritten {
+  std::size_t bytes = 0;
+  int lines = 0;
+};
+
+// Writes the block's cells on to `offset` (for CSV the text of its first
+// `lines` lines) to the output of the run's kind.
+void WriteBlockUpTo(SheetOutput& out, const LineBlock& block, BlockWritten& written, std::size_t offset, int lines) {
   switch (out.kind) {
-    case OutputKind::kWk1:
-      PutBytes(*out.wk1, block.cells.bytes, complete);
-      out.wk1->unmappedCharacters += block.cells.unmappedCharacters;
+    case OutputKind::kWk1: PutBytes(*out.wk1, block.cells.bytes + written.bytes, offset - written.bytes); break;
+    case OutputKind::kXlsx:
+      WriteBlockCells(out, block.cells.bytes + written.bytes, offset - written.bytes, block.firstRow);
       break;
-    case OutputKind::kXlsx: WriteBlockCells(out, block.cells.bytes, complete, block.firstRow); break;
-    case OutputKind::kCsv: WriteCsvText(out, block.csvText, block.csvUsed); break;
+    case OutputKind::kCsv: {
+      lines = std::min(lines, block.csvLines);
+      if (lines <= written.lines) break;
+      const std::size_t from = written.lines == 0 ? 0 : block.csvEnds[written.lines - 1];
+      WriteCsvText(out, block.csvText + from, block.csvEnds[lines - 1] - from);
+      written.lines = lines;
+      break;
+    }
   }
+  written.bytes = offset;
+}
+
+// Acts on a note of the block's cells: the row of its line shown and the
+// invalid field reported (messages on); a note that stopped the cells ends
+// the run.
+void ActOnNote(const LineBlock& block, const CellNote& note) {
+  const std::int64_t line = block.firstLine + note.line;
+  if (options.verbose) ShowCurrentRow(line);
+  if (!note.message) EndRunForCellMemory();
+  ReportInvalidField(InvalidField{note.message, note.column, FieldPlace{line, note.label}});
+  if (options.stopOnInvalid) EndRun(kExitInvalidData);
+}
+
+// With messages on, after the block's first line: its row shown and, when
+// a key look is due and a key waits, the run paused, as one line at a time
+// looks after every line.
+void LookForKey(SheetOutput& out, const LineBlock& block, BlockWritten& written) {
+  WriteBlockUpTo(out, block, written, block.lineEnds[0], 1);
+  ShowCurrentRow(block.firstLine);
+  if (KeyLookDue() && KeyWaiting()) PauseRun("Running");
+}
+
+// Writes a converted block out to the output of the run's kind, acting on
+// its notes in their place: the cells before a note are written before it
+// is acted on, and those after a note that stopped them are not.
+void WriteBlock(SheetOutput& out, const LineBlock& block) {
+  const CellBuffer& cells = block.cells;
+  BlockWritten written;
+  bool lookForKey = options.verbose && block.convertedLines > 0;
+  for (int i = 0; i < cells.noteCount; ++i) {
+    const CellNote& note = cells.notes[i];
+    if (lookForKey && note.line > 0) {
+      LookForKey(out, block, written);
+      lookForKey = false;
+    }
+    WriteBlockUpTo(out, block, written, note.offset, note.line);
+    ActOnNote(block, note);
+  }
+  if (lookForKey) LookForKey(out, block, written);
+  WriteBlockUpTo(out, block, written, std::min(cells.used, cells.stoppedAt), block.convertedLines);
+  if (out.kind == OutputKind::kWk1) out.wk1->unmappedCharacters += cells.unmappedCharacters;
+  if (options.verbose && block.lineCount > 0) ShowCurrentRow(block.firstLine + block.lineCount - 1);
 }
 
 // Converts the lines through the pool, `firstRow` being the row of the
@@ -383,24 +460,15 @@ void ConvertInBlocks(SheetOutput& out, BlockPool& pool, const FieldSpec* fields,
         }
       }
     }
-    if (block.opensWorksheet) next(out, fields, totals);
+    if (block.opensWorksheet) {
+      // The worksheet before ends with its last row shown.
+      if (options.verbose) DrawScreen();
+      next(out, fields, totals);
+    }
     WriteBlock(out, block);
-    if (block.cells.memoryFaultAt != CellBuffer::kNoFault) FailMemory();
     if (block.fault != 0) FailLine(block.fault, inputName, block.firstLine + block.lineCount);
     ++written;
   }
-}
-
-// Converts input line `lineNumber` (from 1) on this thread: for WK1 into the worksheet stream, for
-// the other kinds into the line's cell buffer, then written out.
-inline void ConvertOneLine(SheetOutput& out, const char* line, std::size_t length, std::int64_t row,
-                           std::int64_t lineNumber) {
-  if (out.kind == OutputKind::kWk1) {
-    ConvertLine(*out.wk1, plan, line, length, static_cast<std::int16_t>(row), lineNumber);
-    return;
-  }
-  ConvertLine(out.lineCells, plan, line, length, static_cast<std::int16_t>(row), lineNumber);
-  WriteLineCells(out, row);
 }
 
 // The input, closed however the pass ends.
@@ -414,12 +482,7 @@ struct InputClose {
 // the conversion loop came out about a quarter slower.
 [[gnu::noinline]] void ConvertRows(const std::string& inputName, SheetOutput& out, const FieldSpec* fields,
                                    const FileTotals& totals, std::uint16_t titles, NextWorksheet next) {
-  std::size_t limit = LineBytesOf(static_cast<std::size_t>(totals.recordLength)) + 1;
-  // Room for the whole-field readers to read past the line's end.
-  std::unique_ptr<char, MemoryRelease> held(static_cast<char*>(AllocateMemory(limit + 1 + kTextReadSlack)));
-  char* line = held.get();
   if (options.verbose) ShowStatusWord("Running");
-  if (!line) FailMemory();
   InputClose closesInput;
   if (!OpenRunInput(inputFile, inputName)) {
     FailConversion("\nCan't open file ", WithReason(inputName, inputFile.error), "Error - File", kExitFileFault);
@@ -428,30 +491,9 @@ struct InputClose {
   PlanFields(plan, fields, totals);
   ForgetInvalidFields();
   const std::int64_t firstRow = titles ? 1 : 0;
-  const int workers = ConversionWorkers(totals);
-  if (HeldPool pool = workers > 0 ? OpenPool(out, totals, workers) : nullptr) {
+  {
+    HeldPool pool = OpenPool(out, totals, ConversionWorkers(totals));
     ConvertInBlocks(out, *pool, fields, totals, firstRow, next, inputName);
-  } else {
-    const std::int64_t perWorksheet = LinesPerWorksheet();
-    std::int64_t worksheetLines = 0;
-    std::int64_t row = firstRow;
-    std::int64_t shownLine = 1;
-    for (std::int64_t lines = 0; lines < totals.rowCount; ++lines) {
-      long length = ReadLine(line, limit);
-      if (length == kEndOfInput) break;
-      if (length == kReadFailed || IsTooLong(line, length, totals)) FailLine(length, inputName, lines + 1);
-      if (worksheetLines == perWorksheet) {
-        if (options.verbose) DrawScreen();
-        next(out, fields, totals);
-        row = firstRow;
-        worksheetLines = 0;
-      }
-      if (options.verbose) ShowCurrentRow(shownLine++);
-      ConvertOneLine(out, line, static_cast<std::size_t>(length), row, lines + 1);
-      ++row;
-      ++worksheetLines;
-      if (options.verbose && KeyLookDue() && KeyWaiting()) PauseRun("Running");
-    }
   }
 
   if (options.verbose) {

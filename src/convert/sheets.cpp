@@ -245,7 +245,7 @@ void PrepareLineCells(SheetOutput& out, const FieldSpec* fields, const FileTotal
   // Room for the whole-field writers to store past the cells' end.
   out.lineCells.bytes = static_cast<Octet*>(TakeMemory(out, lineBytes + kCellBufferSlack));
   out.lineCells.used = 0;
-  out.lineCells.memoryFaultAt = CellBuffer::kNoFault;
+  out.lineCells.stoppedAt = CellBuffer::kNoFault;
   out.lineCells.reportsFaults = true;
   if (out.kind != OutputKind::kCsv) return;
   out.csvLine = static_cast<char*>(TakeMemory(out, std::max(MostCsvLineBytes(fields, totals.fieldCount, out.columns), headingText)));

@@ -94,23 +94,49 @@ inline Octet* RecordRoom(Wk1Output& out, std::size_t size) {
   return out.buffer + out.used;
 }
 
+// What the conversion into a block's cell buffer met that the run must act
+// on in the order of the lines: an invalid field to report or to end the
+// run at, or a cell that found no memory (message nullptr).
+struct CellNote {
+  const char* message = nullptr;  // an invalid field's message
+  const char* label = "";         // the invalid field's label, kept by the layout for the whole run
+  std::uint32_t offset = 0;       // the bytes of cells before it
+  int line = 0;                   // the line of the block it belongs to
+  std::int16_t column = 0;        // the invalid field's column
+};
+
 // Cell records gathered apart from the worksheet (the cells of a block of
-// lines converted on a worker thread, or of a line of a kind of output that
-// reads the records back), to be written out in their place later. It
-// never fills: its owner gives it room for what it is to hold and checks
-// that where it decides what goes in. Nothing written to it can fail. A
-// block's buffer reports nothing: running out of memory while converting
-// into it is only noted, with the cells that came before. A line's buffer
-// on the run's own thread reports its faults as the stream does.
+// lines, or of a line of a kind of output that reads the records back), to
+// be written out in their place later. It never fills: its owner gives it
+// room for what it is to hold and checks that where it decides what goes
+// in. Nothing written to it can fail. A block's buffer reports nothing:
+// what the run must act on is noted, with the bytes of the cells before it,
+// and a note that ends the run stops the cells there (what is converted
+// after it counts for nothing). A line's buffer on the run's own thread
+// reports its faults as the stream does.
 struct CellBuffer {
   static constexpr std::size_t kNoFault = static_cast<std::size_t>(-1);
   Octet* bytes = nullptr;
   std::size_t used = 0;
   std::size_t capacity = 0;
-  std::size_t memoryFaultAt = kNoFault;  // the bytes used when a cell first found no memory
-  bool reportsFaults = false;            // faults are reported and end the run, as in the stream
-  std::int64_t unmappedCharacters = 0;   // characters of UTF-8 labels written as ?, code page 850 having none
+  std::size_t stoppedAt = kNoFault;  // the bytes used when a note ended the cells (the last note)
+  CellNote* notes = nullptr;
+  int noteCount = 0;
+  int noteCapacity = 0;                 // room for every note its owner is to act on, the one that stops it included
+  int line = 0;                         // the line of the block being converted
+  bool reportsFaults = false;           // faults are reported and end the run, as in the stream
+  std::int64_t unmappedCharacters = 0;  // characters of UTF-8 labels written as ?, code page 850 having none
 };
+
+// Notes `message` (nullptr: a lack of memory) at the cells written so far,
+// unless the cells are stopped; a note that `ends` stops them.
+inline void NoteInCells(CellBuffer& cells, const char* message, std::int16_t column, const char* label, bool ends) {
+  if (cells.stoppedAt != CellBuffer::kNoFault) return;
+  if (cells.noteCount < cells.noteCapacity) {
+    cells.notes[cells.noteCount++] = CellNote{message, label, static_cast<std::uint32_t>(cells.used), cells.line, column};
+  }
+  if (ends) cells.stoppedAt = cells.used;
+}
 
 // Closes the worksheet and removes what was written of it, and of every
 // finished one that waits to be put in place; earlier worksheets of those

@@ -1,6 +1,6 @@
 // Every allocation of a whole run made to fail in turn, the run called
-// in-process in a child: the layout array, the mark table, the scan's and the
-// conversion's line buffers and the copy of each number field. Each ends
+// in-process in a child: the layout array, the mark table, the scan's line
+// buffer, the conversion's blocks and the copy of each number field. Each ends
 // with 253 and its own message; from the conversion on the worksheet, already
 // open, is removed. The same for every allocation of the standard library's
 // strings and containers.
@@ -29,10 +29,12 @@
 
 namespace {
 
-// Two number fields reached in each of three rows: allocations 5 to 10.
+// The conversion's pool, its block, the block's text, cells and notes:
+// allocations 4 to 8; two number fields reached in each of three rows:
+// allocations 9 to 14.
 const std::string kLayout = "Name,5,L\nQty,3,N\nPrice,6,N2\n";
 const std::string kInput = "Apple 12  1.50\nPear   3 12.25\nPlum  1x     7\n";
-constexpr long kAllocations = 10;
+constexpr long kAllocations = 14;
 
 const std::string kScanAnnouncement = "Preprocessing input file\n";
 
@@ -44,7 +46,7 @@ std::string ExpectedOutput(long n) {
   std::string before = kScanAnnouncement;
   // The invalid number of the third row is reported before its second field
   // asks for memory.
-  if (n == 10) before += "\nInvalid number in field 2 (line 3, Qty)";
+  if (n == 14) before += "\nInvalid number in field 2 (line 3, Qty)";
   // The last message's line is ended at the end of the process.
   return before + "\nMemory allocation error\n";
 }

@@ -30,9 +30,11 @@ const std::string kInput =
     "Baker & Sons            3   450.5   14.02.202502-202513:05:5901:45 PM\n"
     "Chen Imports          1x0     2.5x  28.02.202503-202517:30:0012:00 PM\n";
 
+// Before the panels, and once they are up (as plain text, its line ended
+// at the end of the process when it is the last).
 const std::vector<std::string> kMemoryMessages = {
     "\nMemory allocation failure \n", "\nMemory allocation failed \n", "\nMemory allocation error \n",
-    "\nMemory allocation error"};
+    "\nMemory allocation error", "\nMemory allocation error\n"};
 
 bool EndsWithMemoryMessage(const std::string& output) {
   for (const std::string& message : kMemoryMessages) {

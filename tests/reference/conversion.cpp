@@ -139,7 +139,7 @@ void FailNumberMemory(Wk1Output&) {
 
 void FailNumberMemory(CellBuffer& cells) {
   if (cells.reportsFaults) EndPlainForMemory();
-  if (cells.memoryFaultAt == CellBuffer::kNoFault) cells.memoryFaultAt = cells.used;
+  NoteInCells(cells, nullptr, 0, "", true);
 }
 
 bool IsPlainBlank(std::string_view text) {
