@@ -2,15 +2,14 @@
 // The file a run writes, of the kind /o chose, and the cells of the
 // conversion written to it. The converters make every cell a WK1 cell
 // record (its format byte says what the cell shows, its prefix how a label
-// is aligned, the error record is ERR): for WK1 the records go straight
-// into the worksheet stream, and this module only holds it. For the other
-// kinds the records of a line, or of a block of lines converted on the
-// worker threads, are gathered apart and read back, each written as its
-// kind's cell: a workbook's through libxlsxwriter, in the row of the line
-// (the record's 16-bit row only tells the lines of a block apart), and
-// comma-separated text as one line a row, its fields in column order. So
-// every kind gets the same cells from the same conversion, and the WK1
-// path is what it was.
+// is aligned, the error record is ERR): for WK1 the records are written
+// into the worksheet stream as they are, and this module only holds it.
+// For the other kinds the records of a block of lines, or of the heading
+// row, are read back, each written as its kind's cell: a workbook's through
+// libxlsxwriter, in the row of the line (the record's 16-bit row only tells
+// the lines of a block apart), and comma-separated text as one line a row,
+// its fields in column order. So every kind gets the same cells from the
+// same conversion.
 //
 // Every fault of the output is reported here and ends the run (RunFault):
 // with messages on, "Error writing to file NAME" and what went wrong, or
@@ -94,12 +93,12 @@ void PrepareLineCells(SheetOutput& out, const FieldSpec* fields, const FileTotal
 // worksheet (XLSX) or as the next line (CSV), and empties the buffer.
 void WriteLineCells(SheetOutput& out, std::int64_t row);
 
-// Writes the records of a block of lines converted on the worker threads
-// (XLSX), the first line in row `firstRow`: the 16-bit row of a record,
+// Writes the records of a block of lines, or of the part of it before a
+// note (XLSX), the first line in row `firstRow`: the 16-bit row of a record,
 // counted from that of the first line, tells its line.
 void WriteBlockCells(SheetOutput& out, const Octet* records, std::size_t size, std::int64_t firstRow);
 
-// Writes lines of comma-separated text made on the worker threads (CSV).
+// Writes lines of comma-separated text made from a block's cells (CSV).
 void WriteCsvText(SheetOutput& out, const char* text, std::size_t size);
 
 // Completes the file of an XLSX or CSV output and puts it in place. The

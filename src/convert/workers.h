@@ -10,7 +10,7 @@
 inline constexpr int kMaxWorkers = 4;
 
 // The worker threads for the run's conversion, 0 to kMaxWorkers; 0 when the
-// lines are converted one at a time by the pass itself: console messages
-// on, invalid data ending the run, an input too short to gain, or one
-// processor in the process's affinity mask.
+// pass converts its blocks itself: console messages on, invalid data ending
+// the run, an input too short to gain, or one processor in the process's
+// affinity mask.
 int ConversionWorkers(const FileTotals& totals);
