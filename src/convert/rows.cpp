@@ -326,7 +326,7 @@ struct BlockWritten {
 // `lines` lines) to the output of the run's kind.
 void WriteBlockUpTo(SheetOutput& out, const LineBlock& block, BlockWritten& written, std::size_t offset, int lines) {
   switch (out.kind) {
-    case OutputKind::kWk1: PutBytes(*out.wk1, block.cells.bytes + written.bytes, offset - written.bytes); break;
+    case OutputKind::kWk1: PutCells(*out.wk1, block.cells.bytes + written.bytes, offset - written.bytes); break;
     case OutputKind::kXlsx:
       WriteBlockCells(out, block.cells.bytes + written.bytes, offset - written.bytes, block.firstRow);
       break;

@@ -1,21 +1,26 @@
 #include "convert/workers.h"
 
 #include "platform/threads.h"
-#include "run/options.h"
+#include "run/output_kinds.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
-// Below this many lines the threads are not worth starting.
-constexpr int kLeastLinesForWorkers = 64;
+int forced = -1;
 
 }  // namespace
 
 int ConversionWorkers(const FileTotals& totals) {
-  if (options.verbose || options.stopOnInvalid) return 0;
-  if (totals.rowCount < kLeastLinesForWorkers) return 0;
+  if (forced >= 0) return std::min(forced, kMaxWorkers);
   const int processors = AvailableProcessors();
   if (processors < 2) return 0;
-  return std::min(kMaxWorkers, processors - 1);
+  const std::int64_t lines = std::min(totals.rowCount, LinesPerWorksheet());
+  const std::int64_t cells = lines * totals.includedCount;
+  return static_cast<int>(std::min<std::int64_t>({kMaxWorkers, processors - 1, cells / kCellsPerWorker}));
+}
+
+void ForceConversionWorkers(int count) {
+  forced = count;
 }

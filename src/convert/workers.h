@@ -1,16 +1,25 @@
 #pragma once
-// How many worker threads the conversion pass starts. With console messages
-// off and invalid fields turned into error cells, converting a line does
-// nothing but write its cells, so that blocks of lines can be converted on
-// other threads and written out in their order.
+// How many worker threads the conversion pass starts: as many as pay for
+// themselves, on the processors the process may run on. Converting a block
+// only writes its cells and notes, whatever the switches, so that every
+// kind of run may convert on workers.
 
 #include "run/totals.h"
 
-// Worker threads never outnumber this.
+// Worker threads of one worksheet's conversion never outnumber this.
 inline constexpr int kMaxWorkers = 4;
 
-// The worker threads for the run's conversion, 0 to kMaxWorkers; 0 when the
-// pass converts its blocks itself: console messages on, invalid data ending
-// the run, an input too short to gain, or one processor in the process's
-// affinity mask.
+// A worker pays for its start and its hand-overs from about this many cells
+// of a worksheet on.
+inline constexpr long kCellsPerWorker = 1L << 18;
+
+// The worker threads that convert blocks of lines while the pass reads and
+// writes, 0 to kMaxWorkers: none on one processor or for a worksheet too
+// small to gain, else one for every kCellsPerWorker cells of a worksheet,
+// with one processor left for the pass itself.
 int ConversionWorkers(const FileTotals& totals);
+
+// Test seam: ConversionWorkers gives `count` from now on (at most
+// kMaxWorkers), whatever the input and the processors; -1 lets it decide
+// again.
+void ForceConversionWorkers(int count);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -176,6 +177,38 @@ bool WriteOutputFile(OutputFile& file, const void* data, std::size_t size) {
     }
     from += put;
     size -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool WriteOutputFileParts(OutputFile& file, const void* first, std::size_t firstSize, const void* second,
+                          std::size_t secondSize) {
+  iovec parts[2] = {{const_cast<void*>(first), firstSize}, {const_cast<void*>(second), secondSize}};
+  iovec* part = parts;
+  int count = 2;
+  while (count > 0) {
+    if (part->iov_len == 0) {
+      ++part;
+      --count;
+      continue;
+    }
+    ssize_t put = writev(file.descriptor, part, count);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      file.error = put < 0 ? errno : 0;
+      return false;
+    }
+    // A short transfer goes on where it stopped.
+    auto done = static_cast<std::size_t>(put);
+    while (count > 0 && done >= part->iov_len) {
+      done -= part->iov_len;
+      ++part;
+      --count;
+    }
+    if (count > 0) {
+      part->iov_base = static_cast<char*>(part->iov_base) + done;
+      part->iov_len -= done;
+    }
   }
   return true;
 }

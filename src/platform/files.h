@@ -20,6 +20,12 @@ bool CreateOutputFile(OutputFile& file, const std::string& name);
 // size limit, an I/O error).
 bool WriteOutputFile(OutputFile& file, const void* data, std::size_t size);
 
+// Writes all `firstSize` bytes of `first` and then all `secondSize` of
+// `second` as one transfer (one write of both where the system takes them
+// whole). False as WriteOutputFile.
+bool WriteOutputFileParts(OutputFile& file, const void* first, std::size_t firstSize, const void* second,
+                          std::size_t secondSize);
+
 // Closes the file. False when the close reports a failure.
 bool CloseOutputFile(OutputFile& file);
 

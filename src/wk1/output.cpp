@@ -44,6 +44,24 @@ void PutBytes(Wk1Output& out, const Octet* bytes, std::size_t size) {
   }
 }
 
+void PutCells(Wk1Output& out, const Octet* bytes, std::size_t size) {
+  while (size > 0) {
+    const std::size_t room = out.capacity - out.used;
+    if (size < room) {
+      std::memcpy(out.buffer + out.used, bytes, size);
+      out.used += size;
+      return;
+    }
+    // A whole transfer: what waits in the buffer, then the first `room`
+    // bytes of the cells.
+    if (!WriteOutputFileParts(out.file.file, out.buffer, out.used, bytes, room)) out.failed = true;
+    out.used = 0;
+    if (out.failed) FailOutput(out);
+    bytes += room;
+    size -= room;
+  }
+}
+
 void FailOutput(Wk1Output& out) {
   if (options.verbose) {
     ShowStatusWord("Error - File I/O");

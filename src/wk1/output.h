@@ -82,6 +82,11 @@ inline void PutWord(Wk1Output& out, std::uint16_t value) {
 // and the transfer tested, each time it fills.
 void PutBytes(Wk1Output& out, const Octet* bytes, std::size_t size);
 
+// Writes `size` bytes of cells gathered apart as PutBytes writes them (the
+// buffer goes out, and the transfer is tested, each time it would fill), but
+// what makes a whole transfer is sent from `bytes` itself, without a copy.
+void PutCells(Wk1Output& out, const Octet* bytes, std::size_t size);
+
 // Room in the buffer for a whole record of `size` bytes, written with
 // multi-byte stores: where it starts, or nullptr when the record would fill
 // the buffer. A record that fills the buffer goes out byte by byte instead,

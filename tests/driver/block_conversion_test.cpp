@@ -1,9 +1,10 @@
-// A long input with messages off is converted in blocks on worker threads.
+// An input converted in blocks on worker threads (three, forced here).
 // A read of the input that fails anywhere in that pass still ends the run
 // with 254 and leaves no worksheet, and a run without a fault writes the
 // worksheet that one line at a time writes. The run is called in-process in
 // a child, so that the read can be made to fail.
 
+#include "convert/workers.h"
 #include "driver/driver.h"
 #include "platform/text_file.h"
 #include "platform/threads.h"
@@ -50,6 +51,8 @@ class BlockConversionDeathTest : public ::testing::Test {
     options = Options();
     const char* argv[] = {"kolverta", "in.txt", "lay.txt", "/v-", "/wout", nullptr};
     FailTextReadNumber(failingRead, kReadSize);
+    // Three workers, however small the input and whatever the machine.
+    ForceConversionWorkers(3);
     FailWorkerThreadStartsAfter(threadsStarted);
     std::exit(RunConversion(5, argv));
   }

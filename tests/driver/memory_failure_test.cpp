@@ -190,7 +190,7 @@ TEST_F(MemoryFailureDeathTest, EveryLibraryAllocationOfARunEndsItWith253) {
   EXPECT_EQ(Captured(), kScanAnnouncement + "\nInvalid number in field 2 (line 3, Qty)\n1 field could not be read, on line 3\na_worksheet_of_a_long_name.WK1 successfully created.\n");
 }
 
-// A long input with messages off is converted in blocks on worker threads:
+// An input converted in blocks on worker threads (two, forced here):
 // every allocation of that run, on whichever thread, fails in turn, and
 // each run ends with 253 and leaves nothing behind.
 TEST_F(MemoryFailureDeathTest, EveryAllocationOfARunInBlocksEndsItWith253) {
@@ -198,12 +198,12 @@ TEST_F(MemoryFailureDeathTest, EveryAllocationOfARunInBlocksEndsItWith253) {
   for (int line = 0; line < 80; ++line) input += "Line" + std::to_string(line % 10) + " " + std::to_string(100 + line) + "\n";
   WriteFile(folder / "in.txt", input);
   WriteFile(folder / "lay.txt", "Name,6,L\nQty,3,N\n");
-  FileTotals totals;
-  totals.rowCount = 80;
-  options.verbose = 0;
-  const int workers = ConversionWorkers(totals);
-  options = Options();
-  if (workers == 0) GTEST_SKIP() << "one processor: the lines are converted one at a time";
+  // Two workers, however small the input and whatever the machine, until
+  // the test ends however it ends.
+  struct ForcedWorkers {
+    ForcedWorkers() { ForceConversionWorkers(2); }
+    ~ForcedWorkers() { ForceConversionWorkers(-1); }
+  } forced;
   long n = 1;
   for (;; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n));

@@ -4,7 +4,8 @@
 // byte by byte), built into a program of its own: the shipped example and a
 // few hundred generated layouts, inputs and switches, run through both,
 // give the same exit code, the same output and the same files byte for
-// byte (a workbook part by part, but for the time it was written in). Part
+// byte (a workbook part by part, but for the time it was written in), and
+// so does the program with its conversion always on worker threads. Part
 // of the cases are also written as a workbook and as comma-separated text.
 // The generator is seeded, so every run checks the same cases.
 
@@ -54,6 +55,11 @@ class Draw {
 
 // Characters that mean something to one of the readers, and some that do not.
 const std::string kAnyCharacter = " 0123456789+-.eEaApPmMINFx,\t\xE9/:";
+
+// Characters of UTF-8 input (/u): some with a WK1 form, some without, and
+// a byte that begins no character.
+const std::vector<std::string> kUtf8Characters = {"a", "Z", " ", "7", "\xC3\xA9", "\xC3\xBC", "\xC2\xA3",
+                                                  "\xE2\x82\xAC", "\xC4\x85", "\xE4\xB8\xAD", "\xF0\x9F\x99\x82", "\xFF"};
 
 std::string Fit(std::string text, int width, bool right) {
   if (static_cast<int>(text.size()) >= width) return text.substr(0, static_cast<std::size_t>(width));
@@ -189,11 +195,20 @@ int PatternWidth(const Field& field) {
   return width;
 }
 
-std::string FieldText(Draw& draw, const Field& field) {
+// A label of `width` characters of UTF-8, blanks after some.
+std::string Utf8Label(Draw& draw, int width) {
+  std::string text;
+  const int filled = draw.Between(0, width);
+  for (int i = 0; i < filled; ++i) text += draw.Pick(kUtf8Characters);
+  return text + std::string(static_cast<std::size_t>(width - filled), ' ');
+}
+
+std::string FieldText(Draw& draw, const Field& field, bool utf8) {
   switch (field.descriptor[0]) {
     case 'L':
     case 'l':
       if (draw.Chance(10)) return std::string(static_cast<std::size_t>(field.width), ' ');
+      if (utf8) return Utf8Label(draw, field.width);
       return Fit(Garbage(draw, draw.Between(0, field.width)), field.width, draw.Chance(30));
     case 'N':
     case 'n': return NumberText(draw, field.width);
@@ -207,7 +222,7 @@ std::string FieldText(Draw& draw, const Field& field) {
 // A case of up to `maxFields` fields and `maxLines` lines. In a long input
 // the line faults are rare: at most one line too long, so that most long
 // inputs are converted to the end.
-Case Generate(Draw& draw, int number, int maxFields, int maxLines) {
+Case Generate(Draw& draw, int number, int maxFields, int maxLines, bool utf8 = false) {
   Case made;
   made.name = "generated " + std::to_string(number);
   std::vector<Field> fields;
@@ -249,7 +264,7 @@ Case Generate(Draw& draw, int number, int maxFields, int maxLines) {
   const int tooLong = longInput && draw.Chance(25) ? draw.Below(lines + 1) : -1;
   for (int line = 0; line < lines; ++line) {
     std::string text;
-    for (const Field& field : fields) text += FieldText(draw, field);
+    for (const Field& field : fields) text += FieldText(draw, field, utf8);
     if (draw.Chance(10)) text.resize(static_cast<std::size_t>(draw.Below(recordLength + 1)));  // short
     if (longInput ? line == tooLong : draw.Chance(2)) text += draw.Character(kAnyCharacter);   // one too long
     if (draw.Chance(2)) text.insert(static_cast<std::size_t>(draw.Below(static_cast<int>(text.size()) + 1)), "\r");
@@ -269,6 +284,7 @@ Case Generate(Draw& draw, int number, int maxFields, int maxLines) {
   if (draw.Chance(20)) made.switches.push_back("/c" + std::to_string(draw.Between(0, 99)));
   if (draw.Chance(20)) made.switches.push_back("/dd" + std::to_string(draw.Between(1, 28)));
   if (draw.Chance(20)) made.switches.push_back("/dy" + std::to_string(draw.Between(0, 199)));
+  if (utf8) made.switches.push_back("/u");
   return made;
 }
 
@@ -296,6 +312,10 @@ std::vector<Case> AllCases() {
     made.switches.push_back("/v-");
     cases.push_back(made);
   }
+  // UTF-8 input (/u): widths in characters, labels of characters with and
+  // without a WK1 form, the count of those written as ?; short and long.
+  for (; number < 400; ++number) cases.push_back(Generate(draw, number, 12, 40, true));
+  for (; number < 410; ++number) cases.push_back(Generate(draw, number, 30, 1500, true));
   // Past the row limit.
   Case many = Generate(draw, number, 3, 1);
   many.name = "past the row limit";
@@ -387,11 +407,13 @@ Outcome RunCase(const std::string& program, const Case& test) {
 TEST(Differential, ConversionGivesTheBytesOfThePlainReference) {
   const std::vector<Case> cases = AllCases();
   std::vector<Outcome> ours(cases.size());
+  std::vector<Outcome> onWorkers(cases.size());
   std::vector<Outcome> reference(cases.size());
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i = next++; i < cases.size(); i = next++) {
       ours[i] = RunCase(KOLVERTA_BINARY, cases[i]);
+      onWorkers[i] = RunCase(KOLVERTA_FORCED_WORKERS_BINARY, cases[i]);
       reference[i] = RunCase(KOLVERTA_REFERENCE_BINARY, cases[i]);
     }
   };
@@ -405,11 +427,14 @@ TEST(Differential, ConversionGivesTheBytesOfThePlainReference) {
     std::string switches;
     for (const std::string& s : cases[i].switches) switches += " " + s;
     SCOPED_TRACE(cases[i].name + switches + "\nlayout:\n" + cases[i].layout);
-    EXPECT_EQ(ours[i].result.exitCode, reference[i].result.exitCode);
-    EXPECT_EQ(ours[i].result.output, reference[i].result.output);
-    EXPECT_EQ(ours[i].result.errors, reference[i].result.errors);
-    EXPECT_EQ(ours[i].files, reference[i].files);
-    EXPECT_TRUE(ours[i].contents == reference[i].contents) << "a file differs";
+    for (const Outcome* outcome : {&ours[i], &onWorkers[i]}) {
+      SCOPED_TRACE(outcome == &ours[i] ? "the program" : "the program on worker threads");
+      EXPECT_EQ(outcome->result.exitCode, reference[i].result.exitCode);
+      EXPECT_EQ(outcome->result.output, reference[i].result.output);
+      EXPECT_EQ(outcome->result.errors, reference[i].result.errors);
+      EXPECT_EQ(outcome->files, reference[i].files);
+      EXPECT_TRUE(outcome->contents == reference[i].contents) << "a file differs";
+    }
     if (ours[i].result.exitCode == 0) ++converted;
   }
   // Most cases are converted to the end; the rest end on a fault of their

@@ -14,17 +14,22 @@
 #include "convert/number_reader.h"
 #include "platform/memory.h"
 #include "run/characters.h"
+#include "run/code_page.h"
 #include "run/exit_codes.h"
 #include "run/leading_integer.h"
 #include "run/options.h"
+#include "run/output_kinds.h"
 #include "run/run_fault.h"
+#include "run/utf8.h"
 #include "wk1/cells.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // ---- Cell records ----
 
@@ -368,12 +373,111 @@ void ConvertField(Cells& out, const FieldSpec& field, std::string_view text, std
   }
 }
 
+// ---- Lines read as UTF-8 (/u) ----
+//
+// The widths count characters. Each field's text is taken character by
+// character; a label that is not well formed is invalid, and is written in
+// WK1 as code page 850 (a character without a byte there as ?, counted),
+// else as its UTF-8 bytes; a date or a time is read with one byte for each
+// character, every character other than plain ASCII standing as 0x80.
+
+std::string PlainCodePage850(std::string_view text, std::int64_t& unmapped) {
+  std::string bytes;
+  const char* const end = text.data() + text.size();
+  for (const char* at = text.data(); at < end;) {
+    const Utf8Character character = ReadUtf8Character(at, end);
+    unsigned char byte = 0;
+    if (CodePage850Byte(character.code, byte)) {
+      bytes += static_cast<char>(byte);
+    } else {
+      bytes += '?';
+      ++unmapped;
+    }
+    at += character.size;
+  }
+  return bytes;
+}
+
+std::string PlainOneBytePerCharacter(std::string_view text) {
+  std::string bytes;
+  const char* const end = text.data() + text.size();
+  for (const char* at = text.data(); at < end;) {
+    const Utf8Character character = ReadUtf8Character(at, end);
+    bytes += character.size == 1 && character.valid ? *at : static_cast<char>(0x80);
+    at += character.size;
+  }
+  return bytes;
+}
+
+template <typename Cells>
+void ConvertPlainUtf8Field(Cells& out, const FieldSpec& field, std::string_view text, std::int16_t row,
+                           std::int64_t lineNumber) {
+  const FieldPlace place{lineNumber, field.label};
+  const auto size = static_cast<std::int16_t>(text.size());
+  switch (field.descriptor[0]) {
+    case 'L':
+    case 'l':
+      if (!IsValidUtf8(text)) {
+        RejectField(out, "\nInvalid text in field ", kLabelFormat, row, field.column, place);
+      } else if (options.outputKind == OutputKind::kWk1) {
+        const std::string bytes = PlainCodePage850(text, out.unmappedCharacters);
+        WritePlainLabel(out, bytes, static_cast<std::int16_t>(bytes.size()), row, field.column, options.labelPrefix);
+      } else {
+        WritePlainLabel(out, text, size, row, field.column, options.labelPrefix);
+      }
+      break;
+    case 'N':
+    case 'n': WritePlainNumber(out, text, size, DecimalPlaces(field.descriptor), row, field.column, place); break;
+    case 'D':
+    case 'd': {
+      const std::string bytes = PlainOneBytePerCharacter(text);
+      WritePlainDate(out, bytes, static_cast<std::int16_t>(bytes.size()), field.date, row, field.column, place);
+      break;
+    }
+    case 'T':
+    case 't': {
+      const std::string bytes = PlainOneBytePerCharacter(text);
+      WritePlainTime(out, bytes, static_cast<std::int16_t>(bytes.size()), field.time, row, field.column, place);
+      break;
+    }
+    default: break;
+  }
+}
+
+// The line cut into its fields by characters, reached as below.
+template <typename Cells>
+void ConvertPlainUtf8Fields(Cells& out, const char* line, std::size_t length, const FieldSpec* fields,
+                            const FileTotals& totals, std::int16_t row, std::int64_t lineNumber) {
+  std::vector<std::string_view> characters;
+  for (const char* at = line; at < line + length;) {
+    const Utf8Character character = ReadUtf8Character(at, line + length);
+    characters.emplace_back(at, character.size);
+    at += character.size;
+  }
+  std::size_t start = 0;
+  for (int i = 0; i < totals.fieldCount; ++i) {
+    const FieldSpec& field = fields[i];
+    auto width = static_cast<std::size_t>(field.length);
+    if (field.include) {
+      std::string text;
+      for (std::size_t c = start; c < start + width && c < characters.size(); ++c) text += characters[c];
+      ConvertPlainUtf8Field(out, field, text, row, lineNumber);
+    }
+    if (start + width > characters.size()) return;
+    start += width;
+  }
+}
+
 // Cuts the line into its fields. A field is reached when every field before
 // it lies wholly within the line; the first one that does not is still given
 // the part of it that does (possibly nothing), and the walk ends there.
 template <typename Cells>
 void ConvertFields(Cells& out, const char* line, std::size_t length, const FieldSpec* fields,
                    const FileTotals& totals, std::int16_t row, std::int64_t lineNumber) {
+  if (options.utf8Input) {
+    ConvertPlainUtf8Fields(out, line, length, fields, totals, row, lineNumber);
+    return;
+  }
   std::size_t start = 0;
   for (int i = 0; i < totals.fieldCount; ++i) {
     const FieldSpec& field = fields[i];
@@ -401,20 +505,26 @@ std::size_t MostLineBytes(const FieldSpec* fields, int fieldCount) {
     const FieldSpec& field = fields[i];
     if (!field.include) continue;
     const bool label = field.descriptor[0] == 'L' || field.descriptor[0] == 'l';
-    bytes += label ? 11 + static_cast<std::size_t>(field.length) : 21;
+    // Read as UTF-8 a label keeps up to four bytes a character (but in
+    // WK1), or is invalid, an error cell.
+    const std::size_t perCharacter = options.utf8Input && options.outputKind != OutputKind::kWk1 ? 4 : 1;
+    const std::size_t labelBytes = 11 + perCharacter * static_cast<std::size_t>(field.length);
+    bytes += label ? std::max<std::size_t>(labelBytes, options.utf8Input ? 21 : 0) : 21;
   }
   return bytes;
 }
 
-// A label becomes at most three bytes of UTF-8 a byte and two quotes, any
-// other field at most 24 characters; a comma or the line end a column.
+// A label becomes at most three bytes of UTF-8 a byte and two quotes (read
+// as UTF-8: four a character, or two for a doubled quote), any other field
+// at most 24 characters; a comma or the line end a column.
 std::size_t MostCsvLineBytes(const FieldSpec* fields, int fieldCount, int columns) {
   std::size_t bytes = static_cast<std::size_t>(columns);
   for (int i = 0; i < fieldCount; ++i) {
     const FieldSpec& field = fields[i];
     if (!field.include) continue;
     const bool label = field.descriptor[0] == 'L' || field.descriptor[0] == 'l';
-    bytes += label ? 2 + 3 * static_cast<std::size_t>(field.length) : 24;
+    const std::size_t perCharacter = options.utf8Input ? 4 : 3;
+    bytes += label ? 2 + perCharacter * static_cast<std::size_t>(field.length) : 24;
   }
   return bytes;
 }
