@@ -20,7 +20,8 @@ constexpr char kSpinner[] = "-\\|/";
 
 }  // namespace
 
-std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFault& fault) {
+std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFault& fault,
+                       std::vector<std::int64_t>* worksheetStarts) {
   fault = ScanFault{};
   if (options.verbose) {
     WriteOutput("Preprocessing input file\n");
@@ -50,6 +51,10 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFau
   const std::int64_t enough = options.splitInput || kept == INT64_MAX ? INT64_MAX : kept + 1;
   TextPieces pieces;
   pieces.count = totals.rowCount;
+  if (options.splitInput && worksheetStarts && kept != INT64_MAX) {
+    pieces.markEvery = kept;
+    pieces.marks = worksheetStarts;
+  }
   bool more = true;
   while (more) {
     more = CountTextPieces(scanFile, limit, enough, pieces);

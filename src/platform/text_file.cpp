@@ -3,6 +3,7 @@
 #include "platform/process.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,15 +16,18 @@ constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kCtrlZ = 26;
 
-long readsUntilFailure = 0;
+// Read and counted down by every thread that reads.
+std::atomic<long> readsUntilFailure{0};
 std::size_t readSize = sizeof TextFile::buffer;
 
-ssize_t ReadFile(int descriptor, void* into, std::size_t size) {
-  if (readsUntilFailure > 0 && --readsUntilFailure == 0) {
+ssize_t ReadFile(int descriptor, void* into, std::size_t size, std::int64_t position) {
+  if (readsUntilFailure.load(std::memory_order_relaxed) > 0 && readsUntilFailure.fetch_sub(1) == 1) {
     errno = EIO;
     return -1;
   }
-  return read(descriptor, into, size < readSize ? size : readSize);
+  const std::size_t most = size < readSize ? size : readSize;
+  // A stream is read where it stands; a file at the reading's own place.
+  return position < 0 ? read(descriptor, into, most) : pread(descriptor, into, most, position);
 }
 
 // The first carriage return or Ctrl-Z of the buffer at or after `from`;
@@ -80,10 +84,11 @@ bool Refill(TextFile& file) {
   file.copied = 0;
   file.start = file.end = 0;
   for (;;) {
-    ssize_t got = ReadFile(file.descriptor, file.buffer, sizeof file.buffer);
+    ssize_t got = ReadFile(file.descriptor, file.buffer, sizeof file.buffer, file.stream ? -1 : file.position);
     if (got > 0) {
       file.start = 0;
       file.end = static_cast<std::size_t>(got);
+      file.position += got;
       file.special = NextSpecial(file, 0);
       return true;
     }
@@ -127,6 +132,8 @@ bool OpenTextFile(TextFile& file, const std::string& name) {
   file.text = nullptr;
   file.atEnd = false;
   file.failed = false;
+  file.position = 0;
+  file.stream = false;
   file.error = 0;
   file.copy = -1;
   file.copied = 0;
@@ -142,6 +149,8 @@ void OpenTextInMemory(TextFile& file, std::string_view text) {
   file.textRead = 0;
   file.atEnd = false;
   file.failed = false;
+  file.position = 0;
+  file.stream = false;
   file.error = 0;
   file.copy = -1;
   file.copied = 0;
@@ -149,11 +158,36 @@ void OpenTextInMemory(TextFile& file, std::string_view text) {
   file.start = file.end = 0;
 }
 
+bool OpenTextFileAt(TextFile& file, const TextFile& of, std::int64_t offset) {
+  const int fd = of.stream ? -1 : fcntl(of.descriptor, F_DUPFD_CLOEXEC, 0);
+  file.descriptor = fd;
+  file.text = nullptr;
+  file.atEnd = false;
+  file.failed = false;
+  file.stream = false;
+  file.error = fd < 0 ? (of.stream ? ESPIPE : errno) : 0;
+  file.copy = -1;
+  file.copied = 0;
+  file.copyFailed = false;
+  file.start = file.end = 0;
+  // The buffer that holds the offset is read whole, as from the start.
+  const auto whole = static_cast<std::int64_t>(readSize);
+  file.position = offset / whole * whole;
+  const auto skip = static_cast<std::size_t>(offset - file.position);
+  if (fd >= 0 && skip > 0 && Refill(file)) file.start = skip < file.end ? skip : file.end;
+  return fd >= 0;
+}
+
 void ReadTextFrom(TextFile& file, int descriptor, int copy) {
   file.descriptor = descriptor;
   file.text = nullptr;
   file.atEnd = false;
   file.failed = false;
+  // A file is read from where the descriptor stands, at places of the
+  // reading's own; what cannot seek is read as it comes.
+  const off_t at = lseek(descriptor, 0, SEEK_CUR);
+  file.stream = at < 0;
+  file.position = at < 0 ? 0 : at;
   file.error = 0;
   file.copy = copy;
   file.copied = 0;
@@ -201,24 +235,18 @@ std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit) {
 }
 
 bool RewindTextFile(TextFile& file) {
-  if (file.text) {
-    file.textRead = 0;
-  } else if (lseek(file.descriptor, 0, SEEK_SET) != 0) {
-    file.error = errno;
-    return false;
-  }
-  file.atEnd = false;
-  file.failed = false;
-  file.start = file.end = 0;
-  return true;
+  return SeekTextFile(file, 0);
 }
 
 bool SeekTextFile(TextFile& file, std::int64_t offset) {
   if (offset < 0) return false;
   if (file.text) {
     file.textRead = std::min(static_cast<std::size_t>(offset), file.textSize);
-  } else if (lseek(file.descriptor, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) {
+  } else if (file.descriptor < 0 || file.stream) {
+    file.error = file.stream ? ESPIPE : EBADF;
     return false;
+  } else {
+    file.position = offset;
   }
   file.atEnd = false;
   file.failed = false;
@@ -226,18 +254,22 @@ bool SeekTextFile(TextFile& file, std::int64_t offset) {
   return true;
 }
 
-std::int64_t TextFilePosition(TextFile& file) {
-  const off_t read = file.text ? static_cast<off_t>(file.textRead) : lseek(file.descriptor, 0, SEEK_CUR);
-  if (read < 0) return -1;
-  return static_cast<std::int64_t>(read) - static_cast<std::int64_t>(file.end - file.start);
+std::int64_t TextFilePosition(const TextFile& file) {
+  const std::int64_t read = file.text ? static_cast<std::int64_t>(file.textRead) : file.position;
+  return read - static_cast<std::int64_t>(file.end - file.start);
 }
 
 namespace {
 
-// Counts one piece more; false once `most` are counted.
-bool CountPiece(TextPieces& pieces, std::int64_t most) {
+// Counts one piece more, whose next character is at `next` of the buffer;
+// false once `most` are counted.
+bool CountPiece(TextFile& file, TextPieces& pieces, std::size_t next, std::int64_t most) {
   ++pieces.count;
   pieces.pending = 0;
+  if (pieces.markEvery > 0 && pieces.count % pieces.markEvery == 0 && pieces.marks) {
+    const std::int64_t read = file.text ? static_cast<std::int64_t>(file.textRead) : file.position;
+    pieces.marks->push_back(read - static_cast<std::int64_t>(file.end - next));
+  }
   return pieces.count < most;
 }
 
@@ -252,12 +284,12 @@ bool CountPiecesSlowly(TextFile& file, std::size_t limit, std::int64_t most, Tex
     if (c == kCtrlZ) {
       file.atEnd = true;
       file.start = file.end;
-      if (pieces.pending > 0) CountPiece(pieces, most);
+      if (pieces.pending > 0) CountPiece(file, pieces, at, most);
       return false;
     }
     ++pieces.pending;
     if (c == kLineFeed || pieces.pending == limit) {
-      if (!CountPiece(pieces, most)) {
+      if (!CountPiece(file, pieces, at + 1, most)) {
         file.start = at + 1;
         return false;
       }
@@ -272,7 +304,7 @@ bool CountPiecesSlowly(TextFile& file, std::size_t limit, std::int64_t most, Tex
 bool CountTextPieces(TextFile& file, std::size_t limit, std::int64_t most, TextPieces& pieces) {
   if (pieces.count >= most) return false;
   if (file.start == file.end && !Refill(file)) {
-    if (pieces.pending > 0) CountPiece(pieces, most);
+    if (pieces.pending > 0) CountPiece(file, pieces, file.end, most);
     return false;
   }
   const unsigned char* buffer = file.buffer;
@@ -288,7 +320,7 @@ bool CountTextPieces(TextFile& file, std::size_t limit, std::int64_t most, TextP
     // A line that is one piece with its line feed, whatever carriage
     // returns it holds, is counted as one.
     if (pieces.pending + (lineFeed - at) + 1 <= limit) {
-      if (!CountPiece(pieces, most)) {
+      if (!CountPiece(file, pieces, lineFeed + 1, most)) {
         file.start = lineFeed + 1;
         return false;
       }
@@ -324,7 +356,7 @@ void CloseTextFile(TextFile& file) {
 }
 
 void FailTextReadNumber(long failingRead, std::size_t size) {
-  readsUntilFailure = failingRead;
+  readsUntilFailure.store(failingRead);
   readSize = size < 1 ? 1 : size > sizeof TextFile::buffer ? sizeof TextFile::buffer
                                                            : size;
 }

@@ -7,19 +7,22 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TextFile {
   int descriptor = -1;
   const unsigned char* text = nullptr;  // text read from memory (OpenTextInMemory), else null
   std::size_t textSize = 0;
-  std::size_t textRead = 0;  // how much of the text went into the buffer
-  bool atEnd = false;        // end of file, a Ctrl-Z or a read failure was met
-  bool failed = false;       // a read failed (the reading stopped there)
-  int error = 0;             // the system's error number of the last call that failed; 0 when the
-                             // program refused the file itself (a FIFO or a device)
-  int copy = -1;             // where the bytes read are copied as they are taken; -1 nowhere
-  std::size_t copied = 0;    // bytes of the buffer copied so far
-  bool copyFailed = false;   // a write of the copy failed (the reading stopped there; `error`)
+  std::size_t textRead = 0;   // how much of the text went into the buffer
+  bool atEnd = false;         // end of file, a Ctrl-Z or a read failure was met
+  bool failed = false;        // a read failed (the reading stopped there)
+  std::int64_t position = 0;  // the byte of the file the next read begins at
+  bool stream = false;        // read as it comes (a pipe, a socket, a terminal): no place of its own
+  int error = 0;              // the system's error number of the last call that failed; 0 when the
+                              // program refused the file itself (a FIFO or a device)
+  int copy = -1;              // where the bytes read are copied as they are taken; -1 nowhere
+  std::size_t copied = 0;     // bytes of the buffer copied so far
+  bool copyFailed = false;    // a write of the copy failed (the reading stopped there; `error`)
   std::size_t start = 0;
   std::size_t end = 0;
   std::size_t special = 0;  // the first carriage return or Ctrl-Z of the buffer from where it was last looked for
@@ -34,6 +37,15 @@ bool OpenTextFile(TextFile& file, const std::string& name);
 // Opens text held in memory, which must stay in place until the file is
 // closed, to be read as a file's text is read.
 void OpenTextInMemory(TextFile& file, std::string_view text);
+
+// A second reading of the open file `of`, from its byte `offset` on,
+// through a descriptor of its own onto the same open file (so that it reads
+// the file `of` reads, whatever is renamed meanwhile). The reads are those
+// a reading from the start makes: of whole buffers from where the buffer
+// holding `offset` begins. False when no descriptor can be had (or `of`
+// is a stream, which has no places); the reading then fails at its first
+// read.
+bool OpenTextFileAt(TextFile& file, const TextFile& of, std::int64_t offset);
 
 // Reads the open `descriptor` from where it stands (a stream, a pipe, a
 // socket, a terminal, or a file), which the file takes over; when `copy` is
@@ -53,10 +65,13 @@ bool FinishTextCopy(TextFile& file);
 std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit);
 
 // The pieces a reading with ReadTextLine and `limit` gives, counted without
-// being copied.
+// being copied, and where some of them begin.
 struct TextPieces {
-  std::int64_t count = 0;   // pieces counted
-  std::size_t pending = 0;  // characters read of the piece after them
+  std::int64_t count = 0;      // pieces counted
+  std::size_t pending = 0;     // characters read of the piece after them
+  std::int64_t markEvery = 0;  // when not 0: the byte every piece counted from 0 whose number is a
+                               // multiple of it begins at (the first excepted) goes to `marks`
+  std::vector<std::int64_t>* marks = nullptr;
 };
 
 // Counts the pieces in what the buffer holds, reading once when it is
@@ -74,7 +89,7 @@ bool RewindTextFile(TextFile& file);
 bool SeekTextFile(TextFile& file, std::int64_t offset);
 
 // The byte of the file that the next read begins at; -1 when not known.
-std::int64_t TextFilePosition(TextFile& file);
+std::int64_t TextFilePosition(const TextFile& file);
 
 // The length of the file in bytes as the file system reports it, carriage
 // returns and anything after a Ctrl-Z included. False when it is not known.
@@ -84,5 +99,6 @@ void CloseTextFile(TextFile& file);
 
 // Seam for the tests: from now on every read from a text file takes at most
 // `readSize` bytes (at least 1), and read number `failingRead`, counted from
-// 1 over all text files, fails as an I/O error would; 0 fails none.
+// 1 over all text files and the threads that read them, fails as an I/O
+// error would; 0 fails none.
 void FailTextReadNumber(long failingRead, std::size_t readSize = sizeof TextFile::buffer);

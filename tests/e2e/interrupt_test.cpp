@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,9 +44,10 @@ std::vector<std::string> MadeByTheRun(const TempFolder& folder) {
 // Whether the process has ended: it is gone, or a zombie its parent has not
 // waited for yet.
 bool Ended(int pid) {
-  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
-  if (!PathExists(stat)) return true;
-  const std::string fields = ReadFile(stat);
+  // Read without a check first: the process may be reaped in between.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string fields;
+  if (!stat || !std::getline(stat, fields)) return true;
   const std::size_t name = fields.rfind(')');
   return name != std::string::npos && fields.compare(name, 3, ") Z") == 0;
 }

@@ -149,12 +149,40 @@ TEST(TextFile, CountsThePiecesOfEveryMixAsItReadsThem) {
       FailTextReadNumber(0, 3);
       static TextFile file;
       ASSERT_TRUE(OpenTextFile(file, folder / "in.txt"));
+      // Every second piece's place marked as it is counted.
+      std::vector<std::int64_t> marks;
       TextPieces counted;
+      counted.markEvery = 2;
+      counted.marks = &marks;
       while (CountTextPieces(file, limit, INT64_MAX, counted)) {
       }
       CloseTextFile(file);
-      FailTextReadNumber(0);
       EXPECT_EQ(counted.count, all);
+      // The marks are where ReadTextLine stands before those pieces, and a
+      // second reading from a mark gives the pieces from there on. (A count
+      // that ends on a multiple marks where a further piece would begin,
+      // which nothing reads.)
+      std::vector<std::int64_t> places;
+      ASSERT_TRUE(OpenTextFile(file, folder / "in.txt"));
+      std::vector<char> line(limit + 1);
+      for (std::int64_t piece = 0;; ++piece) {
+        const std::int64_t place = TextFilePosition(file);
+        if (ReadTextLine(file, line.data(), limit) == 0) break;
+        if (piece > 0 && piece % 2 == 0) places.push_back(place);
+      }
+      ASSERT_GE(marks.size(), places.size());
+      marks.resize(places.size());
+      EXPECT_EQ(marks, places);
+      for (std::size_t mark = 0; mark < marks.size(); ++mark) {
+        static TextFile again;
+        ASSERT_TRUE(OpenTextFileAt(again, file, marks[mark]));
+        std::vector<std::string> rest;
+        while (std::size_t size = ReadTextLine(again, line.data(), limit)) rest.emplace_back(line.data(), size);
+        CloseTextFile(again);
+        EXPECT_EQ(rest, std::vector<std::string>(pieces.begin() + 2 * static_cast<long>(mark + 1), pieces.end()));
+      }
+      CloseTextFile(file);
+      FailTextReadNumber(0);
     }
   }
 }

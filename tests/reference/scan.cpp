@@ -1,6 +1,8 @@
 // The plain first pass of the reference program: the input read line by
 // line, as many characters at most at a time as the program's scan counts
-// with, and every piece counted; the spinner turned for every one.
+// with, and every piece counted; the spinner turned for every one, and the
+// place of every worksheet's first line after the first taken before it is
+// read.
 
 #include "convert/scan.h"
 
@@ -16,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,7 +31,8 @@ struct PlainScanClose {
 
 }  // namespace
 
-std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFault& fault) {
+std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFault& fault,
+                       std::vector<std::int64_t>* worksheetStarts) {
   fault = ScanFault{};
   if (options.verbose) {
     WriteOutput("Preprocessing input file\n");
@@ -46,7 +50,12 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFau
   const std::int64_t kept = LinesPerWorksheet();
   const std::int64_t enough = options.splitInput || kept == INT64_MAX ? INT64_MAX : kept + 1;
   std::int64_t count = totals.rowCount;
-  while (count < enough && ReadTextLine(plainScanFile, line.get(), limit) > 0) {
+  const bool marks = options.splitInput && worksheetStarts && kept != INT64_MAX;
+  for (;;) {
+    if (count >= enough) break;
+    const std::int64_t start = TextFilePosition(plainScanFile);
+    if (ReadTextLine(plainScanFile, line.get(), limit) == 0) break;
+    if (marks && count > 0 && count % kept == 0) worksheetStarts->push_back(start);
     PollBreak();
     ++count;
     if (options.verbose) ShowSpinner(kPlainSpinner[count % 4]);
