@@ -6,6 +6,7 @@
 #include "convert/fields.h"
 #include "convert/invalid_fields.h"
 #include "convert/sheets.h"
+#include "convert/side_by_side.h"
 #include "convert/workers.h"
 #include "csv/rows.h"
 #include "platform/keyboard.h"
@@ -193,7 +194,8 @@ struct InputClose {
 // Compiled on its own: inlined into the driver's run, which calls it once,
 // the conversion loop came out about a quarter slower.
 [[gnu::noinline]] void ConvertRows(const std::string& inputName, SheetOutput& out, const FieldSpec* fields,
-                                   const FileTotals& totals, std::uint16_t titles, NextWorksheet next) {
+                                   const FileTotals& totals, std::uint16_t titles, NextWorksheet next,
+                                   const WorksheetParts* parts, const std::vector<std::int64_t>* worksheetStarts) {
   if (options.verbose) ShowStatusWord("Running");
   InputClose closesInput;
   if (!OpenRunInput(inputFile, inputName)) {
@@ -203,7 +205,14 @@ struct InputClose {
   PlanFields(plan, fields, totals);
   ForgetInvalidFields();
   const std::int64_t firstRow = titles ? 1 : 0;
-  {
+  const int sideBySide = parts && worksheetStarts ? SideBySideWorksheets(totals) : 0;
+  bool converted = false;
+  if (sideBySide > 0) {
+    const SideBySideRun run{&inputName, &inputFile, out.wk1, &plan, ShapeBlocks(out, plan, totals),
+                            fields, &totals, firstRow, parts, worksheetStarts};
+    converted = ConvertSideBySide(run, sideBySide);
+  }
+  if (!converted) {
     HeldPool pool = OpenPool(out, totals, ConversionWorkers(totals));
     ConvertInBlocks(out, *pool, fields, totals, firstRow, next, inputName);
   }

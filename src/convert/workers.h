@@ -19,7 +19,17 @@ inline constexpr long kCellsPerWorker = 1L << 18;
 // with one processor left for the pass itself.
 int ConversionWorkers(const FileTotals& totals);
 
-// Test seam: ConversionWorkers gives `count` from now on (at most
-// kMaxWorkers), whatever the input and the processors; -1 lets it decide
+// Worksheets converted side by side never outnumber this.
+inline constexpr int kMaxSideBySide = 16;
+
+// The WK1 worksheets of a /s run converted side by side, each on a worker
+// thread of its own while the pass shows and checks them in order: 0 (they
+// are converted one after the other) for another kind of output, a single
+// worksheet or one processor; else one for every processor, up to
+// kMaxSideBySide and the worksheets.
+int SideBySideWorksheets(const FileTotals& totals);
+
+// Test seam: ConversionWorkers and SideBySideWorksheets give `count` from
+// now on (capped as above), whatever the processors; -1 lets them decide
 // again.
 void ForceConversionWorkers(int count);

@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -47,6 +48,8 @@ constexpr const char* kUseS = "\nUse /s to convert every line into several works
 // a workbook takes every worksheet of the run).
 std::int64_t currentPart = 0;
 std::int64_t partCount = 1;
+// The byte each worksheet of /s after the first begins at, from the scan.
+std::vector<std::int64_t> worksheetStarts;
 
 bool WritesWk1() {
   return options.outputKind == OutputKind::kWk1;
@@ -132,7 +135,8 @@ void ConfirmOverwrite(const std::string& name) {
 // Counts the input and applies the row limit.
 void ScanAndLimitRows(FileTotals& totals) {
   ScanFault fault;
-  std::int16_t result = ScanInput(options.inputName, totals, fault);
+  worksheetStarts.clear();
+  std::int16_t result = ScanInput(options.inputName, totals, fault, &worksheetStarts);
   if (result == kExitNoMemory) {
     ReportError("Memory allocation failure");
     EndRun(kExitNoMemory);
@@ -173,25 +177,41 @@ void PaintScreen(const FileTotals& totals) {
   OpenMessageWindow();
 }
 
-// Opens the next worksheet and writes its prologue, the range and index for
-// the lines it is to hold: a WK1 file of its own, or a further worksheet
-// of the workbook, whose file is opened with the first.
+// Reports that a file of the run could not be opened, `named` with its
+// reason, and ends the run with 254.
+[[noreturn]] void RefuseOutput(const std::string& named) {
+  // Past the first worksheet the panels are up, and the failure shows there.
+  if (options.verbose && MessageWindowOpen()) {
+    ShowStatusWord("Error - File I/O");
+    WriteMessage("\n" + CannotOpenMessage() + " ");
+    WriteMessage(named);
+  } else {
+    ReportError(CannotOpenMessage(), named);
+  }
+  EndRun(kExitFileFault);
+}
+
+// The prologue of WK1 worksheet `part`: the range and index for the lines
+// it is to hold, the column widths, the settings and the heading row.
+void WriteWorksheetPrologue(Wk1Output& out, const FieldSpec* fields, const FileTotals& totals, std::int64_t part) {
+  std::int64_t lines = std::min<std::int64_t>(totals.rowCount - (part - 1) * kMaxRows, kMaxRows);
+  auto rows = static_cast<std::int16_t>(lines + (options.titles ? 1 : 0));
+  WriteBof(out);
+  WriteRange(out, rows, totals.includedCount);
+  WriteCellIndex(out, rows, totals.includedCount);
+  WriteColumnWidths(out, fields, totals);
+  WriteSettingsBlock(out);
+  if (options.titles) WriteTitleRow(out, fields, totals);
+}
+
+// Opens the next worksheet and writes its prologue: a WK1 file of its own,
+// or a further worksheet of the workbook, whose file is opened with the
+// first.
 void OpenPart(const FieldSpec* fields, const FileTotals& totals) {
   ++currentPart;
   if (WritesWk1() || currentPart == 1) {
     std::string name = PartName(options.outputName, currentPart);
-    if (!OpenSheetOutput(sheets, worksheet, name, fields, totals)) {
-      const std::string named = NamedOpenFault(sheets, name);
-      // Past the first worksheet the panels are up, and the failure shows there.
-      if (options.verbose && MessageWindowOpen()) {
-        ShowStatusWord("Error - File I/O");
-        WriteMessage("\n" + CannotOpenMessage() + " ");
-        WriteMessage(named);
-      } else {
-        ReportError(CannotOpenMessage(), named);
-      }
-      EndRun(kExitFileFault);
-    }
+    if (!OpenSheetOutput(sheets, worksheet, name, fields, totals)) RefuseOutput(NamedOpenFault(sheets, name));
   }
   if (currentPart == 1 && options.listLayout) WriteLayoutListing(fields, totals);
   if (currentPart == 1 && options.verbose) PaintScreen(totals);
@@ -202,15 +222,25 @@ void OpenPart(const FieldSpec* fields, const FileTotals& totals) {
     BeginSheet(sheets, fields, totals, currentPart);
     return;
   }
-  std::int64_t lines = std::min<std::int64_t>(totals.rowCount - (currentPart - 1) * kMaxRows, kMaxRows);
-  auto rows = static_cast<std::int16_t>(lines + (options.titles ? 1 : 0));
-  WriteBof(worksheet);
-  WriteRange(worksheet, rows, totals.includedCount);
-  WriteCellIndex(worksheet, rows, totals.includedCount);
-  WriteColumnWidths(worksheet, fields, totals);
-  WriteSettingsBlock(worksheet);
-  if (options.titles) WriteTitleRow(worksheet, fields, totals);
+  WriteWorksheetPrologue(worksheet, fields, totals, currentPart);
 }
+
+// The worksheets of /s converted side by side: each after the first opened
+// ahead, its prologue written on its worker, and counted as the run's
+// current one once complete.
+bool OpenSidePart(Wk1Output& out, std::int64_t part) {
+  return OpenOutput(out, PartName(options.outputName, part));
+}
+
+void RefuseSidePart(std::int64_t part, int error) {
+  RefuseOutput(WithReason(PartName(options.outputName, part), error));
+}
+
+void FinishSidePart(std::int64_t part) {
+  currentPart = part;
+}
+
+const WorksheetParts kSideParts{OpenSidePart, RefuseSidePart, WriteWorksheetPrologue, FinishSidePart};
 
 // The conversion's turn to a new worksheet: a full WK1 worksheet gets its
 // EOF and waits, written out, to be put in place with the others at the
@@ -284,15 +314,19 @@ void Convert(int argc, const char* const* argv) {
   SettlePartNames();
 
   OpenPart(fields.get(), totals);
-  ConvertRows(options.inputName, sheets, fields.get(), totals, options.titles, NextPart);
+  ConvertRows(options.inputName, sheets, fields.get(), totals, options.titles, NextPart, &kSideParts,
+              &worksheetStarts);
   if (!WritesWk1()) {
     const std::string closing = options.verbose ? ClosingText() : std::string();
     CloseSheetOutput(sheets);
     if (options.verbose) WriteMessage(closing);
     return;
   }
-  WriteEof(worksheet);
-  FinishOutput(worksheet);
+  // Side by side the last worksheet is finished already.
+  if (worksheet.open) {
+    WriteEof(worksheet);
+    FinishOutput(worksheet);
+  }
   const std::string closing = options.verbose ? ClosingText() : std::string();
   PlaceOutputs(worksheet);
   if (options.verbose) WriteMessage(closing);

@@ -213,6 +213,13 @@ bool WriteOutputFileParts(OutputFile& file, const void* first, std::size_t first
   return true;
 }
 
+bool EmptyStagedFile(StagedFile& staged) {
+  const int fd = staged.file.descriptor;
+  if (fd >= 0 && ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0) return true;
+  staged.file.error = fd < 0 ? EBADF : errno;
+  return false;
+}
+
 OutputFile StandardOutputFile() {
   return OutputFile{STDOUT_FILENO};
 }

@@ -75,6 +75,10 @@ int DescriptorNamed(const std::string& name);
 // be written, or for a folder.
 bool OpenStagedFile(StagedFile& staged, const std::string& name);
 
+// Empties the file, to be written again from its start. False when that
+// fails (the reason in file.error).
+bool EmptyStagedFile(StagedFile& staged);
+
 // Closes the file and puts it in its final place in one step. False when the
 // close or the rename fails (the reason in file.error); DiscardStagedFile
 // then removes what was written.

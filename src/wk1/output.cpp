@@ -27,9 +27,19 @@ void FlushOutput(Wk1Output& out) {
   out.used = 0;
 }
 
+namespace {
+
+// A failed transfer: its owner told first, when it has one.
+[[noreturn]] void FailTransfer(Wk1Output& out) {
+  if (out.onFault) out.onFault(out);
+  FailOutput(out);
+}
+
+}  // namespace
+
 void SendFullBuffer(Wk1Output& out) {
   FlushOutput(out);
-  if (out.failed) FailOutput(out);
+  if (out.failed) FailTransfer(out);
 }
 
 void PutBytes(Wk1Output& out, const Octet* bytes, std::size_t size) {
@@ -56,7 +66,7 @@ void PutCells(Wk1Output& out, const Octet* bytes, std::size_t size) {
     // bytes of the cells.
     if (!WriteOutputFileParts(out.file.file, out.buffer, out.used, bytes, room)) out.failed = true;
     out.used = 0;
-    if (out.failed) FailOutput(out);
+    if (out.failed) FailTransfer(out);
     bytes += room;
     size -= room;
   }

@@ -27,6 +27,11 @@ struct Wk1Output {
   std::size_t capacity = sizeof buffer;  // bytes gathered before a transfer, 1 to sizeof buffer
                                          // (tests lower it to make every byte a transfer)
   std::int64_t unmappedCharacters = 0;   // characters of UTF-8 labels written as ?, code page 850 having none
+  // A worksheet written away from the run's thread: called where a transfer
+  // failed, before it is reported, so that its owner can stop the work
+  // there (it does not return) and leave the report to the run's thread.
+  void (*onFault)(Wk1Output& out) = nullptr;
+  void* owner = nullptr;
   Octet buffer[1 << 16];
 };
 

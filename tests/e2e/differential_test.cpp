@@ -316,6 +316,13 @@ std::vector<Case> AllCases() {
   // without a WK1 form, the count of those written as ?; short and long.
   for (; number < 400; ++number) cases.push_back(Generate(draw, number, 12, 40, true));
   for (; number < 410; ++number) cases.push_back(Generate(draw, number, 30, 1500, true));
+  // With /s, worksheets converted side by side: the faults, the messages
+  // and /et in any worksheet, met in their order; some read as UTF-8.
+  for (; number < 426; ++number) {
+    Case made = Generate(draw, number, 10, 26000, number % 4 == 0);
+    made.switches.push_back("/s");
+    cases.push_back(made);
+  }
   // Past the row limit.
   Case many = Generate(draw, number, 3, 1);
   many.name = "past the row limit";
