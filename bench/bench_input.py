@@ -1,6 +1,7 @@
 """The benchmark's input: the largest worksheet the format allows, 8192 lines
 of 256 included fields, either of mixed kinds (one group of the eight kinds
-below, repeated) or all of one kind."""
+below, repeated) or all of one kind; and long inputs of the narrow layout
+(9 fields in 82 columns) or of any block of lines, repeated to a size."""
 
 import os
 import random
@@ -40,3 +41,36 @@ def make_files(folder, kind=None, lines=LINES, name="bench", count=FIELDS):
         for line in range(lines):
             data.write("".join(make(rng, line) for _, _, _, make in fields) + "\n")
     return " ".join(str(width) for _, width, _, _ in fields)
+
+
+# The narrow layout: the eight kinds and a label of fifteen, 9 fields in
+# 82 columns.
+NARROW = KINDS + [("label 15", 15, "L", lambda r, i: f"Name{i % 99999:05d}".ljust(15))]
+NARROW_RECORD = sum(width for _, width, _, _ in NARROW)
+
+
+def make_narrow(folder, name, size):
+    """Writes NAME.lay (the narrow layout) and NAME.txt of about `size` bytes
+    into `folder`: 8192 lines of it over and over. Returns the lines."""
+    rng = random.Random(1993)
+    with open(os.path.join(folder, name + ".lay"), "w") as layout:
+        for i, (_, width, fmt, _) in enumerate(NARROW):
+            layout.write(f"F{i},{width},{fmt}\n")
+    block = "".join("".join(make(rng, line) for _, _, _, make in NARROW) + "\n"
+                    for line in range(LINES)).encode()
+    return repeat_to(os.path.join(folder, name + ".txt"), block, size)
+
+
+def repeat_to(path, block, size):
+    """Writes the lines of `block` over and over into `path` until it holds
+    about `size` bytes, whole lines only. Returns the lines written."""
+    per_line = block.index(b"\n") + 1
+    lines = 0
+    with open(path, "wb") as data:
+        while data.tell() + len(block) <= size:
+            data.write(block)
+            lines += LINES
+        rest = (size - data.tell()) // per_line
+        data.write(block[:rest * per_line])
+        lines += rest
+    return lines
