@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr std::size_t kMaxBlockText = 1 << 16;
-constexpr std::size_t kMaxBlockCells = 1 << 16;
+constexpr std::size_t kMaxBlockText = 1 << 18;
+constexpr std::size_t kMaxBlockCells = 1 << 18;
 // With messages on and invalid fields reported one by one, every field of a
 // block may be noted: room for this many notes holds every field of the
 // largest blocks of a WK1 layout (its 256 columns); only a block of more

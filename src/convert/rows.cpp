@@ -57,7 +57,7 @@ void ReportUnmappedCharacters(std::int64_t count) {
 // long, a failed read or transfer, a break) is met by this thread, in the
 // order of the lines.
 
-constexpr int kBlocksPerWorker = 2;
+constexpr int kBlocksPerWorker = 4;
 
 struct BlockPool {
   std::mutex lock;
