@@ -247,44 +247,40 @@ inline PlainNumber ReadPlainWords(const char* text, std::size_t length, std::uin
 
 // Reads a text of up to eight characters held right-aligned in `word`, with
 // blanks before its first character: blanks, a sign, digits with at most one
-// full stop. What is not blank (`filled`) runs to the last byte; its first
-// byte may be a sign, one byte after that a full stop, all others digits.
+// full stop. The bytes from the first that is not a blank (`body`) run to the
+// last byte; its first may be a sign, one after that a full stop, all others
+// digits. A blank has a low half of 0, so that the digit values can be read
+// with the blanks among them.
 inline PlainNumber ReadPlainWord(std::uint64_t word) {
-  if (word == kBlanks) return {0, PlainReading::kBlank, false};
-  // A byte mask that runs to the last byte gives 0 when its lowest bit is
-  // added to it.
-  const std::uint64_t filled = NonZeroByteMask(word ^ kBlanks);
-  if (filled + (filled & (0 - filled)) != 0) return {};
+  const std::uint64_t marked = word ^ kBlanks;
+  if (marked == 0) return {0, PlainReading::kBlank, false};
+  const auto lead = static_cast<unsigned>(std::countr_zero(marked)) & ~7u;
+  std::uint64_t body = ~std::uint64_t{0} << lead;
   const std::uint64_t values = word & 0x0F0F0F0F0F0F0F0F;
-  std::uint64_t other = NonZeroByteMask(NotDigitBytes(word)) & filled;
+  std::uint64_t other = NotDigitBytes(word) & body;
   // The most common form: digits only.
-  if (other == 0) return {static_cast<double>(EightDigits(values & filled)), PlainReading::kNumber, false};
-  const auto lead = static_cast<unsigned>(std::countr_zero(filled));
+  if (other == 0) return {static_cast<double>(EightDigits(values)), PlainReading::kNumber, false};
   const auto first = static_cast<unsigned char>(word >> lead);
-  bool negative = false;
-  std::uint64_t digits = filled;
-  if (first == '-' || first == '+') {
-    negative = first == '-';
-    const std::uint64_t sign = std::uint64_t{0xFF} << lead;
-    other &= ~sign;
-    digits &= ~sign;
+  const bool negative = first == '-';
+  if (negative || first == '+') {
+    body <<= 8;
+    other &= body;
   }
-  int fractionDigits = 0;
-  std::uint64_t digitValues = 0;
+  double magnitude = 0;
   if (other == 0) {
-    digitValues = values & digits;
+    if (body == 0) return {};
+    magnitude = static_cast<double>(EightDigits(values & body));
   } else {
     // One byte more, the full stop: taken out by moving the bytes before it
     // up by one.
-    if (other != (other & (0 - other)) * 0xFF || (word & other) != (kEachByte * '.' & other)) return {};
-    const auto at = static_cast<unsigned>(std::countr_zero(other)) >> 3;
-    digits &= ~other;
-    fractionDigits = 7 - static_cast<int>(at);
-    digitValues = CloseUpBefore(values & digits, at);
+    const auto point = static_cast<unsigned>(std::countr_zero(other)) & ~7u;
+    const std::uint64_t pointByte = std::uint64_t{0xFF} << point;
+    if ((other & ~pointByte) != 0 || (word & pointByte) != (kEachByte * '.' & pointByte)) return {};
+    const std::uint64_t digits = body & ~pointByte;
+    if (digits == 0) return {};
+    magnitude = static_cast<double>(EightDigits(CloseUpBefore(values & digits, point >> 3)));
+    if (point < 56) magnitude /= kPowersOfTen[7 - (point >> 3)];
   }
-  if (digits == 0) return {};
-  double magnitude = static_cast<double>(EightDigits(digitValues));
-  if (fractionDigits > 0) magnitude /= kPowersOfTen[fractionDigits];
   return {negative ? -magnitude : magnitude, PlainReading::kNumber, other != 0};
 }
 

@@ -63,9 +63,3 @@ inline std::uint64_t DigitPairs(std::uint64_t word) {
   const std::uint64_t low = word & 0x0F0F0F0F0F0F0F0F;
   return low * 10 + (low >> 8);
 }
-
-// 0xFF in every byte of `word` that is not 0, whatever the byte.
-inline std::uint64_t NonZeroByteMask(std::uint64_t word) {
-  constexpr std::uint64_t kLow = kEachByte * 0x7F;
-  return (((((word & kLow) + kLow) | word) & kHighBits) >> 7) * 0xFF;
-}
