@@ -26,6 +26,16 @@ inline std::uint64_t LoadEight(const char* at) {
   return LoadFour(at) | LoadFour(at + 4) << 32;
 }
 
+// Stores the word as eight bytes at `at`, its lowest byte first: the
+// reverse of LoadEight.
+inline void StoreEight(unsigned char* at, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &word, sizeof word);
+  } else {
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<unsigned char>(word >> (8 * i));
+  }
+}
+
 // The `length` characters at `at` (1 to 8), the first in the lowest byte,
 // zeros above; nothing after them is read. Where two loads overlap they hold
 // the same bytes, so or-ing them changes nothing.
