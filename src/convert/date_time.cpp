@@ -351,9 +351,14 @@ inline bool WholeFieldAfternoon(const char* text, std::int16_t width) {
   if (width >= 2 && width <= 8) {
     const std::uint64_t word = LoadEight(text) & (~std::uint64_t{0} >> (64 - 8 * width));
     if ((word & kHighBits) == 0) {
-      const std::uint64_t small = BytesEqual(word, 'p') & BytesEqual(word, 'm') >> 8;
-      const std::uint64_t capital = BytesEqual(word, 'P') & BytesEqual(word, 'M') >> 8;
-      return (small | capital) != 0;
+      // Folded to small letters, p followed by m; only p and P fold to p,
+      // only m and M to m. The two must then be of one case: the case bit
+      // of each byte held against that of the next.
+      const std::uint64_t folded = word | kEachByte * 0x20;
+      const std::uint64_t mark = BytesEqual(folded, 'p') & BytesEqual(folded, 'm') >> 8;
+      const std::uint64_t cases = word & kEachByte * 0x20;
+      const std::uint64_t sameCase = ~(cases ^ cases >> 8) << 2;
+      return (mark & sameCase) != 0;
     }
   }
   return HasAfternoonMark(std::string_view(text, static_cast<std::size_t>(width)));

@@ -355,9 +355,11 @@ PlainNumber ReadWholePlainNumber(const char* text, std::size_t length) {
   }
   if (length <= 16) {
     const std::uint64_t high = LoadEight(text + length - 8);
-    const std::uint64_t low = LoadEight(text) << (8 * (16 - length));
-    if ((low | BlanksBelow(16 - length)) == kBlanks) return ReadPlainWord(high);
-    return ReadWidePlainDecimal(text, length, low, high);
+    const std::uint64_t first = LoadEight(text);
+    // A number of up to eight characters in a wider field: the characters
+    // before its last eight are blanks.
+    if (((first ^ kBlanks) & (~std::uint64_t{0} >> (8 * (16 - length)))) == 0) return ReadPlainWord(high);
+    return ReadWidePlainDecimal(text, length, first << (8 * (16 - length)), high);
   }
   return ReadLongPlainDecimal(text, length);
 }
