@@ -57,7 +57,12 @@ struct FieldStep {
   std::int16_t width = 0;   // the field's length
   std::int16_t column = 0;  // its worksheet column
   ConverterKind kind = ConverterKind::kLabel;
-  std::int16_t decimals = 0;         // implied decimal places of a number field
+  std::int16_t decimals = 0;  // implied decimal places of a number field
+  // Of a number field of up to eight characters that ends eight characters
+  // or more into its line: the bytes of the word of the eight characters up
+  // to its end that are the field's (0xFF each), so that the field is read
+  // as one word; 0 for every other field.
+  std::uint64_t endWordKept = 0;
   DateLayout date;                   // the layout's, for a date field
   TimeLayout time;                   // the layout's, for a time field
   DigitGroups groups;                // for a date or time field

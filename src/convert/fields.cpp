@@ -215,6 +215,9 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
       // checked the range 0 to 15.
       if (step.kind == ConverterKind::kNumber) {
         step.decimals = static_cast<std::int16_t>(LeadingInteger(field.descriptor + 1));
+        if (field.length <= 8 && start + static_cast<std::size_t>(field.length) >= 8) {
+          step.endWordKept = ~std::uint64_t{0} << (8 * (8 - field.length));
+        }
       }
       step.column = field.column;
       step.date = field.date;

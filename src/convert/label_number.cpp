@@ -2,6 +2,7 @@
 
 #include "convert/cell_faults.h"
 #include "convert/number_reader.h"
+#include "convert/text_words.h"
 #include "platform/memory.h"
 #include "run/options.h"
 #include "wk1/cells.h"
@@ -48,7 +49,7 @@ inline double NumberValue(double value, bool hasPoint, std::int16_t decimals) {
 // field's whole width and may be read in words past its end.
 template <bool kWhole, typename Cells>
 inline void WriteNumberCellTo(Cells& out, std::string_view text, std::int16_t width, std::int16_t decimals,
-                              std::uint64_t head, std::int16_t row, FieldPlace place) {
+                              std::uint64_t head, std::int16_t row, FieldPlace place, std::uint64_t endWordKept = 0) {
   const std::size_t capacity = static_cast<std::size_t>(std::max<std::int16_t>(width, 0));
   char* copy = static_cast<char*>(AllocateMemory(capacity + 1));
   if (copy == nullptr) [[unlikely]] {
@@ -57,7 +58,12 @@ inline void WriteNumberCellTo(Cells& out, std::string_view text, std::int16_t wi
   }
   PlainNumber number;
   if constexpr (kWhole) {
-    number = ReadWholePlainNumber(text.data(), text.size());
+    if (endWordKept != 0) {
+      const std::uint64_t word = LoadEight(text.data() + text.size() - 8);
+      number = ReadPlainWordNumber((word & endWordKept) | (kBlanks & ~endWordKept));
+    } else {
+      number = ReadWholePlainNumber(text.data(), text.size());
+    }
   } else {
     text = UpToWidth(text, width);
     number.reading = ReadPlainDecimal(text.data(), text.size(), number.value, number.hasPoint);
@@ -101,5 +107,5 @@ void WriteNumberCell(CellBuffer& out, std::string_view text, std::int16_t width,
 void WriteWholeNumberCell(CellBuffer& out, const FieldStep& step, const char* line, std::int16_t row,
                           std::int64_t lineNumber) {
   WriteNumberCellTo<true>(out, std::string_view(line + step.start, static_cast<std::size_t>(step.width)), step.width,
-                          step.decimals, step.head, row, FieldPlace{lineNumber, step.field->label});
+                          step.decimals, step.head, row, FieldPlace{lineNumber, step.field->label}, step.endWordKept);
 }

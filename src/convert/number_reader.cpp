@@ -348,6 +348,10 @@ PlainReading ReadPlainDecimal(const char* text, std::size_t length, double& valu
   return number.reading;
 }
 
+PlainNumber ReadPlainWordNumber(std::uint64_t word) {
+  return ReadPlainWord(word);
+}
+
 PlainNumber ReadWholePlainNumber(const char* text, std::size_t length) {
   if (length <= 8) {
     const std::uint64_t word = LoadEight(text) << (8 * (8 - length));
