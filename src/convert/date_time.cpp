@@ -323,26 +323,24 @@ DigitGroups PlanTimeGroups(const TimeLayout& time, std::int16_t width) {
 namespace {
 
 template <bool kTwoWords>
-[[gnu::always_inline]] inline void WriteWordsDateCell(CellBuffer& out, const FieldStep& step, const char* line,
-                                                      std::int16_t row, std::int64_t lineNumber) {
+[[gnu::always_inline]] inline Octet* WriteWordsDateCell(CellBuffer& out, Octet* at, const FieldStep& step,
+                                                        const char* line, std::int16_t row, std::int64_t lineNumber) {
   const DigitGroups& groups = step.groups;
   int group[4];
   if (!ReadWholeGroups<kTwoWords>(groups, line + step.start, group)) [[unlikely]] {
-    WriteDateCellOfLine(out, step, line, row, lineNumber);
-    return;
+    return WriteAtCursor(out, at, [&] { WriteDateCellOfLine(out, step, line, row, lineNumber); });
   }
   const int month = group[1];
   const int yearRead = group[2] * groups.yearScale + group[3] + groups.yearBias;
   // Digit groups that all read 0 give no cell.
-  if ((group[0] | month | yearRead) == 0) return;
+  if ((group[0] | month | yearRead) == 0) return at;
   const int day = group[0] + groups.dayDefault;
   int year = yearRead + groups.yearDefault;
   if (year < groups.centuryMin) year += 100;
   if (!IsValidDate(day, month, year)) [[unlikely]] {
-    RejectWholeField(out, "\nInvalid date value in field ", step, row, lineNumber);
-    return;
+    return WriteAtCursor(out, at, [&] { RejectWholeField(out, "\nInvalid date value in field ", step, row, lineNumber); });
   }
-  WriteNumberRecord(out, step.head, row, static_cast<double>(DateSerial(day, month, year)));
+  return WriteNumberRecordAt(at, step.head, row, static_cast<double>(DateSerial(day, month, year)));
 }
 
 // True when the `width` characters at `text` (a whole field, which may be
@@ -365,21 +363,19 @@ inline bool WholeFieldAfternoon(const char* text, std::int16_t width) {
 }
 
 template <bool kTwoWords>
-[[gnu::always_inline]] inline void WriteWordsTimeCell(CellBuffer& out, const FieldStep& step, const char* line,
-                                                      std::int16_t row, std::int64_t lineNumber) {
+[[gnu::always_inline]] inline Octet* WriteWordsTimeCell(CellBuffer& out, Octet* at, const FieldStep& step,
+                                                        const char* line, std::int16_t row, std::int64_t lineNumber) {
   const DigitGroups& groups = step.groups;
   int group[4];
   if (!ReadWholeGroups<kTwoWords>(groups, line + step.start, group)) [[unlikely]] {
-    WriteTimeCellOfLine(out, step, line, row, lineNumber);
-    return;
+    return WriteAtCursor(out, at, [&] { WriteTimeCellOfLine(out, step, line, row, lineNumber); });
   }
   const int hour = group[0];
   const int minute = group[1] + groups.minuteDefault;
   const int second = group[2] + groups.secondDefault;
   if (static_cast<std::uint32_t>(hour - groups.hourLow) > groups.hourSpan || static_cast<std::uint32_t>(minute) > 59 ||
       static_cast<std::uint32_t>(second) > 59) [[unlikely]] {
-    RejectWholeField(out, "\nInvalid time value in field ", step, row, lineNumber);
-    return;
+    return WriteAtCursor(out, at, [&] { RejectWholeField(out, "\nInvalid time value in field ", step, row, lineNumber); });
   }
   int hourOfDay = hour;
   if (step.time.twelveHour) {
@@ -387,31 +383,27 @@ template <bool kTwoWords>
     hourOfDay = (hour == 12 ? 0 : hour) + (WholeFieldAfternoon(line + step.start, step.width) ? 12 : 0);
   }
   const int seconds = 3600 * hourOfDay + 60 * minute + second;
-  WriteNumberRecord(out, step.head, row, static_cast<double>(seconds) / 86400.0);
+  return WriteNumberRecordAt(at, step.head, row, static_cast<double>(seconds) / 86400.0);
 }
 
 }  // namespace
 
-void WriteWholeDateCell(CellBuffer& out, const FieldStep& step, const char* line, std::int16_t row,
-                        std::int64_t lineNumber) {
+Octet* WriteWholeDateCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
+                          std::int64_t lineNumber) {
   if (!step.groups.inWords) [[unlikely]] {
-    WriteDateCellOfLine(out, step, line, row, lineNumber);
-  } else if (step.groups.secondWord == 0) {
-    WriteWordsDateCell<false>(out, step, line, row, lineNumber);
-  } else {
-    WriteWordsDateCell<true>(out, step, line, row, lineNumber);
+    return WriteAtCursor(out, at, [&] { WriteDateCellOfLine(out, step, line, row, lineNumber); });
   }
+  if (step.groups.secondWord == 0) return WriteWordsDateCell<false>(out, at, step, line, row, lineNumber);
+  return WriteWordsDateCell<true>(out, at, step, line, row, lineNumber);
 }
 
-void WriteWholeTimeCell(CellBuffer& out, const FieldStep& step, const char* line, std::int16_t row,
-                        std::int64_t lineNumber) {
+Octet* WriteWholeTimeCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
+                          std::int64_t lineNumber) {
   if (!step.groups.inWords) [[unlikely]] {
-    WriteTimeCellOfLine(out, step, line, row, lineNumber);
-  } else if (step.groups.secondWord == 0) {
-    WriteWordsTimeCell<false>(out, step, line, row, lineNumber);
-  } else {
-    WriteWordsTimeCell<true>(out, step, line, row, lineNumber);
+    return WriteAtCursor(out, at, [&] { WriteTimeCellOfLine(out, step, line, row, lineNumber); });
   }
+  if (step.groups.secondWord == 0) return WriteWordsTimeCell<false>(out, at, step, line, row, lineNumber);
+  return WriteWordsTimeCell<true>(out, at, step, line, row, lineNumber);
 }
 
 void WriteDateCell(Wk1Output& out, std::string_view text, std::int16_t width, const DateLayout& date,
