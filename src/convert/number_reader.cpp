@@ -168,9 +168,8 @@ inline unsigned FirstByte(std::uint64_t low, std::uint64_t high) {
 // The bytes of `word` before byte `n` (0 to 7) moved up by one byte over
 // byte `n`; the bytes after it stay.
 inline std::uint64_t CloseUpBefore(std::uint64_t word, unsigned n) {
-  const std::uint64_t after = ~std::uint64_t{0} << (8 * n) << 8;
-  const std::uint64_t before = n == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * n);
-  return (word & before) << 8 | (word & after);
+  const unsigned bit = 8 * n;
+  return (word & ((std::uint64_t{1} << bit) - 1)) << 8 | (word & (~std::uint64_t{0xFF} << bit));
 }
 
 // The value of eight digit values, one a byte, the first in the lowest byte.
