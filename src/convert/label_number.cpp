@@ -52,7 +52,7 @@ template <bool kWhole>
 [[gnu::always_inline]] inline bool ReadNumberField(std::string_view text, std::int16_t width,
                                                    std::uint64_t endWordKept, PlainNumber& number) {
   const std::size_t capacity = static_cast<std::size_t>(std::max<std::int16_t>(width, 0));
-  char* copy = static_cast<char*>(AllocateMemory(capacity + 1));
+  char* copy = static_cast<char*>(BorrowMemory(capacity + 1));
   if (copy == nullptr) [[unlikely]]
     return false;
   if constexpr (kWhole) {
@@ -68,7 +68,7 @@ template <bool kWhole>
   }
   if (number.reading == PlainReading::kOther) [[unlikely]]
     number = ReadCopiedNumber(copy, text);
-  ReleaseMemory(copy);
+  ReturnBorrowedMemory(copy);
   return true;
 }
 
