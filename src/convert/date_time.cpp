@@ -316,6 +316,7 @@ DigitGroups PlanTimeGroups(const TimeLayout& time, std::int16_t width) {
   if (time.twelveHour) {
     groups.hourLow = 1;
     groups.hourSpan = 11;
+    if (width >= 2 && width <= 8) groups.markBytes = ~std::uint64_t{0} >> (64 - 8 * width);
   }
   return groups;
 }
@@ -343,11 +344,11 @@ template <bool kTwoWords>
   return WriteNumberRecordAt(at, step.head, row, static_cast<double>(DateSerial(day, month, year)));
 }
 
-// True when the `width` characters at `text` (a whole field, which may be
-// read in words past its end) carry the afternoon mark.
-inline bool WholeFieldAfternoon(const char* text, std::int16_t width) {
-  if (width >= 2 && width <= 8) {
-    const std::uint64_t word = LoadEight(text) & (~std::uint64_t{0} >> (64 - 8 * width));
+// True when the whole field at `text` (which may be read in words past its
+// end) carries the afternoon mark.
+inline bool WholeFieldAfternoon(const char* text, const FieldStep& step) {
+  if (step.groups.markBytes != 0) {
+    const std::uint64_t word = LoadEight(text) & step.groups.markBytes;
     if ((word & kHighBits) == 0) {
       // Folded to small letters, p followed by m; only p and P fold to p,
       // only m and M to m. The two must then be of one case: the case bit
@@ -359,7 +360,7 @@ inline bool WholeFieldAfternoon(const char* text, std::int16_t width) {
       return (mark & sameCase) != 0;
     }
   }
-  return HasAfternoonMark(std::string_view(text, static_cast<std::size_t>(width)));
+  return HasAfternoonMark(std::string_view(text, static_cast<std::size_t>(step.width)));
 }
 
 template <bool kTwoWords>
@@ -380,7 +381,7 @@ template <bool kTwoWords>
   int hourOfDay = hour;
   if (step.time.twelveHour) {
     // On a 12-hour clock 12 AM is midnight and 12 PM noon.
-    hourOfDay = (hour == 12 ? 0 : hour) + (WholeFieldAfternoon(line + step.start, step.width) ? 12 : 0);
+    hourOfDay = (hour == 12 ? 0 : hour) + (WholeFieldAfternoon(line + step.start, step) ? 12 : 0);
   }
   const int seconds = 3600 * hourOfDay + 60 * minute + second;
   return WriteNumberRecordAt(at, step.head, row, static_cast<double>(seconds) / 86400.0);

@@ -34,6 +34,8 @@ struct DigitGroups {
   std::uint8_t secondWord = 0;            // offset of the second word
   std::uint8_t at[4] = {16, 16, 16, 16};  // the byte of the values that holds each group
   std::uint64_t digits[2] = {};           // 0xFF in every byte of a group read, in each word
+  std::uint64_t markBytes = 0;            // of a time with an AM or PM mark of two to eight characters: 0xFF
+                                          // in each byte of the field's first word that is the field's
   // A date: the day is its group plus dayDefault (a month-and-year date's
   // day), the year its groups times yearScale plus yearBias (100 and -1900
   // for four digits), then plus yearDefault (a day-and-month date's year),
