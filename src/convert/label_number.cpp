@@ -22,7 +22,7 @@ std::string_view UpToWidth(std::string_view text, std::int16_t width) {
 // before the next (not the same as one division by a power of ten).
 inline double NumberValue(double value, bool hasPoint, std::int16_t decimals) {
   if (!hasPoint) {
-    for (std::int16_t place = 0; place < decimals; ++place) value /= 10.0;
+    for (int places = decimals; places > 0; --places) value /= 10.0;
   }
   return value;
 }
