@@ -243,15 +243,15 @@ template <bool kTwoWords>
 [[gnu::always_inline]] inline bool ReadWholeGroups(const DigitGroups& groups, const char* text, int (&group)[4]) {
   const std::uint64_t first = LoadEight(text);
   std::uint64_t notDigits = NotDigitBytes(first) & groups.digits[0];
+  // A field of one word reads no group from the second word's bytes, which
+  // are left as they are.
   unsigned char values[24];
   StoreEight(values, DigitPairs(first));
-  std::uint64_t secondPairs = 0;
   if constexpr (kTwoWords) {
     const std::uint64_t second = LoadEight(text + groups.secondWord);
     notDigits |= NotDigitBytes(second) & groups.digits[1];
-    secondPairs = DigitPairs(second);
+    StoreEight(values + 8, DigitPairs(second));
   }
-  StoreEight(values + 8, secondPairs);
   StoreEight(values + 16, 0);
   for (int slot = 0; slot < 4; ++slot) group[slot] = values[groups.at[slot]];
   return notDigits == 0;
