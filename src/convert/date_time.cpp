@@ -226,7 +226,7 @@ bool PlaceGroup(DigitGroups& groups, int slot, int position) {
     if (offset < 0 || offset + 2 > 8) return false;
   }
   groups.at[slot] = static_cast<std::uint8_t>(8 * word + offset);
-  groups.digits[word] |= std::uint64_t{0xFFFF} << (8 * offset);
+  groups.digits[word] |= std::uint64_t{0x8080} << (8 * offset);
   return true;
 }
 
@@ -237,19 +237,21 @@ DigitGroups GroupsOfWidth(std::int16_t width) {
 }
 
 // The four groups read from the words of a whole field (0 for a group the
-// field does not read); false when a character of a group read is no digit.
-// A field of at most eight characters is one word.
+// field does not read); false when a character of a group read is no digit
+// (and, rarely, after a character from 0x8A on: see NotDigitMarks), for the
+// readers of the field's text to read it. A field of at most eight
+// characters is one word.
 template <bool kTwoWords>
 [[gnu::always_inline]] inline bool ReadWholeGroups(const DigitGroups& groups, const char* text, int (&group)[4]) {
   const std::uint64_t first = LoadEight(text);
-  std::uint64_t notDigits = NotDigitBytes(first) & groups.digits[0];
+  std::uint64_t notDigits = NotDigitMarks(first) & groups.digits[0];
   // A field of one word reads no group from the second word's bytes, which
   // are left as they are.
   unsigned char values[24];
   StoreEight(values, DigitPairs(first));
   if constexpr (kTwoWords) {
     const std::uint64_t second = LoadEight(text + groups.secondWord);
-    notDigits |= NotDigitBytes(second) & groups.digits[1];
+    notDigits |= NotDigitMarks(second) & groups.digits[1];
     StoreEight(values + 8, DigitPairs(second));
   }
   StoreEight(values + 16, 0);

@@ -33,7 +33,7 @@ struct DigitGroups {
   bool inWords = false;                   // every group the field reads lies within one word
   std::uint8_t secondWord = 0;            // offset of the second word
   std::uint8_t at[4] = {16, 16, 16, 16};  // the byte of the values that holds each group
-  std::uint64_t digits[2] = {};           // 0xFF in every byte of a group read, in each word
+  std::uint64_t digits[2] = {};           // the high bit of every byte of a group read, in each word
   std::uint64_t markBytes = 0;            // of a time with an AM or PM mark of two to eight characters: 0xFF
                                           // in each byte of the field's first word that is the field's
   // A date: the day is its group plus dayDefault (a month-and-year date's

@@ -249,14 +249,15 @@ inline PlainNumber ReadPlainWords(const char* text, std::size_t length, std::uin
 // full stop. The bytes from the first that is not a blank (`body`) run to the
 // last byte; its first may be a sign, one after that a full stop, all others
 // digits. A blank has a low half of 0, so that the digit values can be read
-// with the blanks among them.
+// with the blanks among them. A digit marked after a byte from 0x8A on (see
+// NotDigitMarks) leaves the text to the general reader, as that byte does.
 inline PlainNumber ReadPlainWord(std::uint64_t word) {
   const std::uint64_t marked = word ^ kBlanks;
   if (marked == 0) return {0, PlainReading::kBlank, false};
   const auto lead = static_cast<unsigned>(std::countr_zero(marked)) & ~7u;
   std::uint64_t body = ~std::uint64_t{0} << lead;
   const std::uint64_t values = word & 0x0F0F0F0F0F0F0F0F;
-  std::uint64_t other = NotDigitBytes(word) & body;
+  std::uint64_t other = NotDigitMarks(word) & body;
   // The most common form: digits only.
   if (other == 0) return {static_cast<double>(EightDigits(values)), PlainReading::kNumber, false};
   const auto first = static_cast<unsigned char>(word >> lead);

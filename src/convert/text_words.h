@@ -58,13 +58,15 @@ inline std::uint64_t DigitBytes(std::uint64_t word) {
 
 inline constexpr std::uint64_t kBlanks = kEachByte * ' ';
 
-// Nonzero in every byte of `word` that is no digit, whatever the byte; 0 in
-// every digit.
-inline std::uint64_t NotDigitBytes(std::uint64_t word) {
-  // A digit has a high half of 3 and a low half that does not carry when 6
-  // is added to it.
-  const std::uint64_t low = word & 0x0F0F0F0F0F0F0F0F;
-  return ((word & 0xF0F0F0F0F0F0F0F0) ^ kEachByte * 0x30) | ((low + kEachByte * 6) & kEachByte * 0x10);
+// Less '0', a digit is 0 to 9; adding 0x76 sets the high bit of every
+// other byte below 0x80, and every byte from 0x80 has it already. The high
+// bit of every byte that is no digit is set, then. Only a byte from 0x8A
+// on, itself no digit, carries into the byte after it, which may then be
+// marked too: a digit may be marked after such a byte, never one that is
+// no digit left unmarked.
+inline std::uint64_t NotDigitMarks(std::uint64_t word) {
+  const std::uint64_t offset = word ^ kEachByte * '0';
+  return (offset | (offset + kEachByte * 0x76)) & kHighBits;
 }
 
 // Byte i of the result is 10 times the low half of byte i of `word` plus
