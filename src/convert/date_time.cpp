@@ -12,9 +12,18 @@
 
 namespace {
 
-// Days before the first of each month in a year that is not a leap year.
-constexpr std::int32_t kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151,
-                                               181, 212, 243, 273, 304, 334};
+// By whether the year is a leap year and by month (1 to 12): the days of
+// the month, and the days of the year before its first, less one in a leap
+// year's January and February (the day the serial counts on 29 February
+// does not lie before them).
+// clang-format off
+constexpr std::uint8_t kDaysInMonth[2][13] = {
+    {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+    {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
+constexpr std::int16_t kDaysBeforeMonth[2][13] = {
+    {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+    {0, -1, 30, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334}};
+// clang-format on
 
 // Years count from 1900; the worksheet's dates run to 2099.
 constexpr std::int16_t kLastYear = 199;
@@ -79,22 +88,22 @@ std::int16_t ApplyCenturyMinimum(std::int16_t year, const DateLayout& date) {
   return year;
 }
 
-bool IsValidDate(std::int16_t day, std::int16_t month, std::int16_t year) {
-  if (month < 1 || month > 12 || day < 1 || day > 31 || year < 0 || year > kLastYear) return false;
-  const bool shortMonth = month == 2 || month == 4 || month == 6 || month == 9 || month == 11;
-  if (day == 31 && shortMonth) return false;
-  if (day == 30 && month == 2) return false;
-  if (day == 29 && month == 2 && year % 4 != 0) return false;
-  return true;
+// 1900 counts as a leap year, as every fourth year after it does.
+constexpr int IsLeapYear(std::int32_t year) {
+  return (year & 3) == 0 ? 1 : 0;
+}
+
+bool IsValidDate(std::int32_t day, std::int32_t month, std::int32_t year) {
+  if (static_cast<std::uint32_t>(year) > kLastYear || static_cast<std::uint32_t>(month - 1) > 11) return false;
+  return static_cast<std::uint32_t>(day - 1) < kDaysInMonth[IsLeapYear(year)][month];
 }
 
 // The worksheet's serial of a valid date: 1 is 1 January 1900, and 1900
 // counts as a leap year.
-std::int32_t DateSerial(std::int16_t day, std::int16_t month, std::int16_t year) {
+std::int32_t DateSerial(std::int32_t day, std::int32_t month, std::int32_t year) {
+  const auto years = static_cast<std::uint32_t>(year);
   // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult): only a date IsValidDate took comes here, its month 1 to 12
-  std::int32_t serial = std::int32_t{year} * 365 + year / 4 + kDaysBeforeMonth[month - 1] + day + 1;
-  if (year % 4 == 0 && month <= 2) --serial;
-  return serial;
+  return year * 365 + static_cast<std::int32_t>(years / 4) + kDaysBeforeMonth[IsLeapYear(year)][month] + day + 1;
 }
 
 // True when the text carries the afternoon mark, "pm" or "PM". A text of up
@@ -216,9 +225,8 @@ bool PlaceGroup(DigitGroups& groups, int slot, int position) {
     offset = position - groups.secondWord;
     if (offset < 0 || offset + 2 > 8) return false;
   }
-  groups.word[slot] = static_cast<std::uint8_t>(word);
-  groups.shift[slot] = static_cast<std::uint8_t>(8 * offset);
-  groups.digits[word] |= std::uint64_t{0xFFFF} << (8 * offset);
+  groups.at[slot] = static_cast<std::uint8_t>(8 * word + offset);
+  groups.digits[word] |= std::uint64_t{0x8080} << (8 * offset);
   return true;
 }
 
@@ -228,22 +236,27 @@ DigitGroups GroupsOfWidth(std::int16_t width) {
   return groups;
 }
 
-// The groups read from the words of a whole field, and whether any of their
-// characters is no digit. A field of at most eight characters is one word.
-struct ReadGroups {
-  std::uint64_t pairs[2];
-  bool notDigits;
-  int Group(const DigitGroups& groups, int slot) const {
-    return static_cast<int>((pairs[groups.word[slot]] >> groups.shift[slot]) & 0xFF);
-  }
-};
-
-inline ReadGroups ReadWholeGroups(const DigitGroups& groups, const char* text) {
+// The four groups read from the words of a whole field (0 for a group the
+// field does not read); false when a character of a group read is no digit
+// (and, rarely, after a character from 0x8A on: see NotDigitMarks), for the
+// readers of the field's text to read it. A field of at most eight
+// characters is one word.
+template <bool kTwoWords>
+[[gnu::always_inline]] inline bool ReadWholeGroups(const DigitGroups& groups, const char* text, int (&group)[4]) {
   const std::uint64_t first = LoadEight(text);
-  if (groups.secondWord == 0) return {{DigitPairs(first), 0}, (NotDigitBytes(first) & groups.digits[0]) != 0};
-  const std::uint64_t second = LoadEight(text + groups.secondWord);
-  return {{DigitPairs(first), DigitPairs(second)},
-          ((NotDigitBytes(first) & groups.digits[0]) | (NotDigitBytes(second) & groups.digits[1])) != 0};
+  std::uint64_t notDigits = NotDigitMarks(first) & groups.digits[0];
+  // A field of one word reads no group from the second word's bytes, which
+  // are left as they are.
+  unsigned char values[24];
+  StoreEight(values, DigitPairs(first));
+  if constexpr (kTwoWords) {
+    const std::uint64_t second = LoadEight(text + groups.secondWord);
+    notDigits |= NotDigitMarks(second) & groups.digits[1];
+    StoreEight(values + 8, DigitPairs(second));
+  }
+  StoreEight(values + 16, 0);
+  for (int slot = 0; slot < 4; ++slot) group[slot] = values[groups.at[slot]];
+  return notDigits == 0;
 }
 
 [[gnu::cold, gnu::noinline]] void WriteDateCellOfLine(CellBuffer& out, const FieldStep& step, const char* line,
@@ -281,6 +294,15 @@ DigitGroups PlanDateGroups(const DateLayout& date, std::int16_t width) {
   if (date.kind != 1) placed = placed && PlaceGroup(groups, 2, date.yearPos);
   if (date.kind != 1 && date.fourDigitYear) placed = placed && PlaceGroup(groups, 3, date.yearPos + 2);
   groups.inWords = placed;
+  if (date.kind == 2) groups.dayDefault = options.defaultDay;
+  if (date.kind == 1) {
+    groups.yearDefault = options.defaultYear;
+  } else if (date.fourDigitYear) {
+    groups.yearScale = 100;
+    groups.yearBias = -1900;
+  } else {
+    groups.centuryMin = options.centuryMin;
+  }
   return groups;
 }
 
@@ -291,84 +313,100 @@ DigitGroups PlanTimeGroups(const TimeLayout& time, std::int16_t width) {
   if (time.kind == 0 || time.kind == 1) placed = placed && PlaceGroup(groups, 1, time.minutePos);
   if (time.kind == 0) placed = placed && PlaceGroup(groups, 2, time.secondPos);
   groups.inWords = placed;
+  if (time.kind != 0 && time.kind != 1) groups.minuteDefault = options.defaultMinute;
+  if (time.kind != 0) groups.secondDefault = options.defaultSecond;
+  if (time.twelveHour) {
+    groups.hourLow = 1;
+    groups.hourSpan = 11;
+    if (width >= 2 && width <= 8) groups.markBytes = ~std::uint64_t{0} >> (64 - 8 * width);
+  }
   return groups;
 }
 
-void WriteWholeDateCell(CellBuffer& out, const FieldStep& step, const char* line, std::int16_t row,
-                        std::int64_t lineNumber) {
+namespace {
+
+template <bool kTwoWords>
+[[gnu::always_inline]] inline Octet* WriteWordsDateCell(CellBuffer& out, Octet* at, const FieldStep& step,
+                                                        const char* line, std::int16_t row, std::int64_t lineNumber) {
   const DigitGroups& groups = step.groups;
-  const DateLayout& date = step.date;
-  if (!groups.inWords) [[unlikely]] {
-    WriteDateCellOfLine(out, step, line, row, lineNumber);
-    return;
+  int group[4];
+  if (!ReadWholeGroups<kTwoWords>(groups, line + step.start, group)) [[unlikely]] {
+    return WriteAtCursor(out, at, [&] { WriteDateCellOfLine(out, step, line, row, lineNumber); });
   }
-  const ReadGroups read = ReadWholeGroups(groups, line + step.start);
-  if (read.notDigits) [[unlikely]] {
-    WriteDateCellOfLine(out, step, line, row, lineNumber);
-    return;
-  }
-  const int month = read.Group(groups, 1);
-  int day = options.defaultDay;
-  if (date.kind != 2) day = read.Group(groups, 0);
-  int year = options.defaultYear;
-  if (date.kind != 1) {
-    year = read.Group(groups, 2);
-    if (date.fourDigitYear) year = year * 100 + read.Group(groups, 3) - 1900;
-  }
+  const int month = group[1];
+  const int yearRead = group[2] * groups.yearScale + group[3] + groups.yearBias;
   // Digit groups that all read 0 give no cell.
-  switch (date.kind) {
-    case 1:
-      if (day == 0 && month == 0) return;
-      break;
-    case 2:
-      if (month == 0 && year == 0) return;
-      break;
-    default:
-      if (day == 0 && month == 0 && year == 0) return;
-      break;
+  if ((group[0] | month | yearRead) == 0) return at;
+  const int day = group[0] + groups.dayDefault;
+  int year = yearRead + groups.yearDefault;
+  if (year < groups.centuryMin) year += 100;
+  if (!IsValidDate(day, month, year)) [[unlikely]] {
+    return WriteAtCursor(out, at, [&] { RejectWholeField(out, "\nInvalid date value in field ", step, row, lineNumber); });
   }
-  if (date.kind != 1 && !date.fourDigitYear && year < options.centuryMin) year += 100;
-  if (!IsValidDate(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month), static_cast<std::int16_t>(year)))
-      [[unlikely]] {
-    RejectWholeField(out, "\nInvalid date value in field ", step, row, lineNumber);
-    return;
-  }
-  const auto serial = DateSerial(static_cast<std::int16_t>(day), static_cast<std::int16_t>(month),
-                                 static_cast<std::int16_t>(year));
-  WriteNumberRecord(out, step.head, row, static_cast<double>(serial));
+  return WriteNumberRecordAt(at, step.head, row, static_cast<double>(DateSerial(day, month, year)));
 }
 
-void WriteWholeTimeCell(CellBuffer& out, const FieldStep& step, const char* line, std::int16_t row,
-                        std::int64_t lineNumber) {
+// True when the whole field at `text` (which may be read in words past its
+// end) carries the afternoon mark.
+inline bool WholeFieldAfternoon(const char* text, const FieldStep& step) {
+  if (step.groups.markBytes != 0) {
+    const std::uint64_t word = LoadEight(text) & step.groups.markBytes;
+    if ((word & kHighBits) == 0) {
+      // Folded to small letters, p followed by m; only p and P fold to p,
+      // only m and M to m. The two must then be of one case: the case bit
+      // of each byte held against that of the next.
+      const std::uint64_t folded = word | kEachByte * 0x20;
+      const std::uint64_t mark = BytesEqual(folded, 'p') & BytesEqual(folded, 'm') >> 8;
+      const std::uint64_t cases = word & kEachByte * 0x20;
+      const std::uint64_t sameCase = ~(cases ^ cases >> 8) << 2;
+      return (mark & sameCase) != 0;
+    }
+  }
+  return HasAfternoonMark(std::string_view(text, static_cast<std::size_t>(step.width)));
+}
+
+template <bool kTwoWords>
+[[gnu::always_inline]] inline Octet* WriteWordsTimeCell(CellBuffer& out, Octet* at, const FieldStep& step,
+                                                        const char* line, std::int16_t row, std::int64_t lineNumber) {
   const DigitGroups& groups = step.groups;
-  const TimeLayout& time = step.time;
-  if (!groups.inWords) [[unlikely]] {
-    WriteTimeCellOfLine(out, step, line, row, lineNumber);
-    return;
+  int group[4];
+  if (!ReadWholeGroups<kTwoWords>(groups, line + step.start, group)) [[unlikely]] {
+    return WriteAtCursor(out, at, [&] { WriteTimeCellOfLine(out, step, line, row, lineNumber); });
   }
-  const ReadGroups read = ReadWholeGroups(groups, line + step.start);
-  if (read.notDigits) [[unlikely]] {
-    WriteTimeCellOfLine(out, step, line, row, lineNumber);
-    return;
-  }
-  const int hour = read.Group(groups, 0);
-  int minute = options.defaultMinute;
-  int second = options.defaultSecond;
-  if (time.kind == 0 || time.kind == 1) minute = read.Group(groups, 1);
-  if (time.kind == 0) second = read.Group(groups, 2);
-  const bool hourValid = time.twelveHour ? hour >= 1 && hour <= 12 : hour <= 23;
-  if (!hourValid || minute < 0 || minute > 59 || second < 0 || second > 59) [[unlikely]] {
-    RejectWholeField(out, "\nInvalid time value in field ", step, row, lineNumber);
-    return;
+  const int hour = group[0];
+  const int minute = group[1] + groups.minuteDefault;
+  const int second = group[2] + groups.secondDefault;
+  if (static_cast<std::uint32_t>(hour - groups.hourLow) > groups.hourSpan || static_cast<std::uint32_t>(minute) > 59 ||
+      static_cast<std::uint32_t>(second) > 59) [[unlikely]] {
+    return WriteAtCursor(out, at, [&] { RejectWholeField(out, "\nInvalid time value in field ", step, row, lineNumber); });
   }
   int hourOfDay = hour;
-  if (time.twelveHour) {
+  if (step.time.twelveHour) {
     // On a 12-hour clock 12 AM is midnight and 12 PM noon.
-    const bool afternoon = HasAfternoonMark(std::string_view(line + step.start, static_cast<std::size_t>(step.width)));
-    hourOfDay = hour % 12 + (afternoon ? 12 : 0);
+    hourOfDay = (hour == 12 ? 0 : hour) + (WholeFieldAfternoon(line + step.start, step) ? 12 : 0);
   }
   const int seconds = 3600 * hourOfDay + 60 * minute + second;
-  WriteNumberRecord(out, step.head, row, static_cast<double>(seconds) / 86400.0);
+  return WriteNumberRecordAt(at, step.head, row, static_cast<double>(seconds) / 86400.0);
+}
+
+}  // namespace
+
+Octet* WriteWholeDateCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
+                          std::int64_t lineNumber) {
+  if (!step.groups.inWords) [[unlikely]] {
+    return WriteAtCursor(out, at, [&] { WriteDateCellOfLine(out, step, line, row, lineNumber); });
+  }
+  if (step.groups.secondWord == 0) return WriteWordsDateCell<false>(out, at, step, line, row, lineNumber);
+  return WriteWordsDateCell<true>(out, at, step, line, row, lineNumber);
+}
+
+Octet* WriteWholeTimeCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
+                          std::int64_t lineNumber) {
+  if (!step.groups.inWords) [[unlikely]] {
+    return WriteAtCursor(out, at, [&] { WriteTimeCellOfLine(out, step, line, row, lineNumber); });
+  }
+  if (step.groups.secondWord == 0) return WriteWordsTimeCell<false>(out, at, step, line, row, lineNumber);
+  return WriteWordsTimeCell<true>(out, at, step, line, row, lineNumber);
 }
 
 void WriteDateCell(Wk1Output& out, std::string_view text, std::int16_t width, const DateLayout& date,

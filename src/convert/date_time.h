@@ -44,13 +44,14 @@ DateTimeReading ReadDateText(std::string_view text, std::int16_t width, const Da
 DateTimeReading ReadTimeText(std::string_view text, std::int16_t width, const TimeLayout& time);
 
 // The same for a field that lies wholly within its line (`step`, in
-// `line`), into a block's cell buffer; its characters may be read in words
-// past its end (see kTextReadSlack, wk1/cells.h).
-// Invalid data is reported as input line `lineNumber`'s.
-void WriteWholeDateCell(CellBuffer& out, const FieldStep& step, const char* line, std::int16_t row,
-                        std::int64_t lineNumber);
-void WriteWholeTimeCell(CellBuffer& out, const FieldStep& step, const char* line, std::int16_t row,
-                        std::int64_t lineNumber);
+// `line`), into a block's cell buffer at the cursor `at`, returning the
+// cursor past it (see wk1/cells.h); its characters may be read in words
+// past its end (see kTextReadSlack). Invalid data is reported as input line
+// `lineNumber`'s.
+Octet* WriteWholeDateCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
+                          std::int64_t lineNumber);
+Octet* WriteWholeTimeCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
+                          std::int64_t lineNumber);
 
 // Where the digit groups of a date or a time field of `width` characters
 // lie, for the converters above.

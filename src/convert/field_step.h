@@ -20,13 +20,37 @@ enum class ConverterKind : std::uint8_t {
 // `secondWord` (they overlap in a field of fewer than sixteen); each group
 // is a byte pair of one of them. Groups, by slot: the day or the hour, the
 // month or the minute, the year or the second (the first two digits of a
-// four-digit year), the last two digits of a four-digit year.
+// four-digit year), the last two digits of a four-digit year. The value of
+// each pair of digits is worked out for every byte of the two words at once
+// and laid out in sixteen bytes, a byte a pair, with zeros after them: a
+// group is one of those bytes.
+//
+// What the groups become is made once from the layout and the run's
+// settings too, so that a whole field is read with sums and comparisons
+// instead of questions about its kind: a group the field does not read is
+// one of the zeros, and the default that stands for it is added.
 struct DigitGroups {
-  bool inWords = false;          // every group the field reads lies within one word
-  std::uint8_t secondWord = 0;   // offset of the second word
-  std::uint8_t word[4] = {};     // the word that holds each group
-  std::uint8_t shift[4] = {};    // the bit offset of its first digit there
-  std::uint64_t digits[2] = {};  // 0xFF in every byte of a group read, in each word
+  bool inWords = false;                   // every group the field reads lies within one word
+  std::uint8_t secondWord = 0;            // offset of the second word
+  std::uint8_t at[4] = {16, 16, 16, 16};  // the byte of the values that holds each group
+  std::uint64_t digits[2] = {};           // the high bit of every byte of a group read, in each word
+  std::uint64_t markBytes = 0;            // of a time with an AM or PM mark of two to eight characters: 0xFF
+                                          // in each byte of the field's first word that is the field's
+  // A date: the day is its group plus dayDefault (a month-and-year date's
+  // day), the year its groups times yearScale plus yearBias (100 and -1900
+  // for four digits), then plus yearDefault (a day-and-month date's year),
+  // then plus 100 when below centuryMin. A time: the hour must lie from
+  // hourLow to hourLow + hourSpan; the minute and the second are their
+  // groups plus their defaults.
+  std::int32_t dayDefault = 0;
+  std::int32_t yearScale = 1;
+  std::int32_t yearBias = 0;
+  std::int32_t yearDefault = 0;
+  std::int32_t centuryMin = -0x8000;
+  std::int32_t hourLow = 0;
+  std::uint32_t hourSpan = 23;
+  std::int32_t minuteDefault = 0;
+  std::int32_t secondDefault = 0;
 };
 
 struct FieldStep {
@@ -35,7 +59,12 @@ struct FieldStep {
   std::int16_t width = 0;   // the field's length
   std::int16_t column = 0;  // its worksheet column
   ConverterKind kind = ConverterKind::kLabel;
-  std::int16_t decimals = 0;         // implied decimal places of a number field
+  std::int16_t decimals = 0;  // implied decimal places of a number field
+  // Of a number field of up to eight characters that ends eight characters
+  // or more into its line: the bytes of the word of the eight characters up
+  // to its end that are the field's (0xFF each), so that the field is read
+  // as one word; 0 for every other field.
+  std::uint64_t endWordKept = 0;
   DateLayout date;                   // the layout's, for a date field
   TimeLayout time;                   // the layout's, for a time field
   DigitGroups groups;                // for a date or time field

@@ -44,24 +44,37 @@ inline void ConvertField(Cells& out, const FieldPlan& plan, const FieldStep& ste
 }
 
 // A field that lies wholly within its line, whose text may be read in
-// words past its end.
-inline void ConvertWholeField(CellBuffer& out, const FieldPlan& plan, const FieldStep& step, const char* line,
-                              std::int16_t row, std::int64_t lineNumber) {
+// words past its end, at the cursor `at`; returns the cursor past it.
+inline Octet* ConvertWholeField(CellBuffer& out, Octet* at, const FieldPlan& plan, const FieldStep& step,
+                                const char* line, std::int16_t row, std::int64_t lineNumber) {
   switch (step.kind) {
     case ConverterKind::kLabel:
-      WriteWholeLabelCell(out, line + step.start, static_cast<std::size_t>(step.width), step.head, row,
-                          plan.labelPrefix);
-      break;
-    case ConverterKind::kNumber: WriteWholeNumberCell(out, step, line, row, lineNumber); break;
-    case ConverterKind::kDate: WriteWholeDateCell(out, step, line, row, lineNumber); break;
-    case ConverterKind::kTime: WriteWholeTimeCell(out, step, line, row, lineNumber); break;
+      return WriteWholeLabelCell(at, line + step.start, static_cast<std::size_t>(step.width), step.head, row,
+                                 plan.labelPrefix);
+    case ConverterKind::kNumber: return WriteWholeNumberCell(out, at, step, line, row, lineNumber);
+    case ConverterKind::kDate: return WriteWholeDateCell(out, at, step, line, row, lineNumber);
+    case ConverterKind::kTime: return WriteWholeTimeCell(out, at, step, line, row, lineNumber);
   }
+  return at;
 }
 
-inline void ConvertWholeField(Wk1Output& out, const FieldPlan& plan, const FieldStep& step, const char* line,
-                              std::int16_t row, std::int64_t lineNumber) {
-  ConvertField(out, plan, step, std::string_view(line + step.start, static_cast<std::size_t>(step.width)), row,
-               lineNumber);
+// A line that holds every included field whole, into a cell buffer.
+inline void ConvertWholeLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::int16_t row,
+                             std::int64_t lineNumber) {
+  Octet* at = out.bytes + out.used;
+  const FieldStep* const end = plan.steps + plan.stepCount;
+  for (const FieldStep* step = plan.steps; step < end; ++step) {
+    at = ConvertWholeField(out, at, plan, *step, line, row, lineNumber);
+  }
+  out.used = static_cast<std::size_t>(at - out.bytes);
+}
+
+inline void ConvertWholeLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::int16_t row,
+                             std::int64_t lineNumber) {
+  for (const FieldStep* step = plan.steps; step < plan.steps + plan.stepCount; ++step) {
+    ConvertField(out, plan, *step, std::string_view(line + step->start, static_cast<std::size_t>(step->width)), row,
+                 lineNumber);
+  }
 }
 
 // The head word of a field's cells.
@@ -83,7 +96,7 @@ template <typename Cells>
   // Read as UTF-8 the fields are taken as they are: a width counts
   // characters, which the readers in words do not.
   if (length >= plan.wholeLength && !plan.utf8) {
-    for (; step < end; ++step) ConvertWholeField(out, plan, *step, line, row, lineNumber);
+    ConvertWholeLine(out, plan, line, row, lineNumber);
     return;
   }
   // A short line (or one read as UTF-8): a field is reached exactly when it
@@ -215,6 +228,9 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
       // checked the range 0 to 15.
       if (step.kind == ConverterKind::kNumber) {
         step.decimals = static_cast<std::int16_t>(LeadingInteger(field.descriptor + 1));
+        if (field.length <= 8 && start + static_cast<std::size_t>(field.length) >= 8) {
+          step.endWordKept = ~std::uint64_t{0} << (8 * (8 - field.length));
+        }
       }
       step.column = field.column;
       step.date = field.date;

@@ -2,6 +2,7 @@
 
 #include "convert/cell_faults.h"
 #include "convert/number_reader.h"
+#include "convert/text_words.h"
 #include "platform/memory.h"
 #include "run/options.h"
 #include "wk1/cells.h"
@@ -21,7 +22,7 @@ std::string_view UpToWidth(std::string_view text, std::int16_t width) {
 // before the next (not the same as one division by a power of ten).
 inline double NumberValue(double value, bool hasPoint, std::int16_t decimals) {
   if (!hasPoint) {
-    for (std::int16_t place = 0; place < decimals; ++place) value /= 10.0;
+    for (int places = decimals; places > 0; --places) value /= 10.0;
   }
   return value;
 }
@@ -42,29 +43,44 @@ inline double NumberValue(double value, bool hasPoint, std::int16_t decimals) {
   return number;
 }
 
-// The number cell of `text`: the working copy taken, the text read straight
-// from the field in its common forms and from the copy by the general
-// reader in every other, and the cell written. `whole`: the text is the
-// field's whole width and may be read in words past its end.
-template <bool kWhole, typename Cells>
-inline void WriteNumberCellTo(Cells& out, std::string_view text, std::int16_t width, std::int16_t decimals,
-                              std::uint64_t head, std::int16_t row, FieldPlace place) {
+// What the text of a number field reads as: the working copy taken, the
+// text read straight from the field in its common forms and from the copy
+// by the general reader in every other. False when there is no memory for
+// the copy. `kWhole`: the text is the field's whole width and may be read
+// in words past its end.
+template <bool kWhole>
+[[gnu::always_inline]] inline bool ReadNumberField(std::string_view text, std::int16_t width,
+                                                   std::uint64_t endWordKept, PlainNumber& number) {
   const std::size_t capacity = static_cast<std::size_t>(std::max<std::int16_t>(width, 0));
-  char* copy = static_cast<char*>(AllocateMemory(capacity + 1));
-  if (copy == nullptr) [[unlikely]] {
-    FailCellMemory(out);
-    return;
-  }
-  PlainNumber number;
+  char* copy = static_cast<char*>(BorrowMemory(capacity + 1));
+  if (copy == nullptr) [[unlikely]]
+    return false;
   if constexpr (kWhole) {
-    number = ReadWholePlainNumber(text.data(), text.size());
+    if (endWordKept != 0) {
+      const std::uint64_t word = LoadEight(text.data() + text.size() - 8);
+      number = ReadPlainWordNumber((word & endWordKept) | (kBlanks & ~endWordKept));
+    } else {
+      number = ReadWholePlainNumber(text.data(), text.size());
+    }
   } else {
     text = UpToWidth(text, width);
     number.reading = ReadPlainDecimal(text.data(), text.size(), number.value, number.hasPoint);
   }
   if (number.reading == PlainReading::kOther) [[unlikely]]
     number = ReadCopiedNumber(copy, text);
-  ReleaseMemory(copy);
+  ReturnBorrowedMemory(copy);
+  return true;
+}
+
+// The number cell of `text`, written.
+template <typename Cells>
+inline void WriteNumberCellTo(Cells& out, std::string_view text, std::int16_t width, std::int16_t decimals,
+                              std::uint64_t head, std::int16_t row, FieldPlace place) {
+  PlainNumber number;
+  if (!ReadNumberField<false>(text, width, 0, number)) [[unlikely]] {
+    FailCellMemory(out);
+    return;
+  }
   switch (number.reading) {
     case PlainReading::kBlank: return;
     case PlainReading::kNumber:
@@ -88,18 +104,31 @@ bool IsBlankField(std::string_view text) {
 
 void WriteNumberCell(Wk1Output& out, std::string_view text, std::int16_t width, std::int16_t decimals,
                      CellAddress cell, FieldPlace place) {
-  WriteNumberCellTo<false>(out, text, width, decimals, NumberHeadWord(NumberCellFormat(decimals), cell.column),
-                           cell.row, place);
+  WriteNumberCellTo(out, text, width, decimals, NumberHeadWord(NumberCellFormat(decimals), cell.column), cell.row,
+                    place);
 }
 
 void WriteNumberCell(CellBuffer& out, std::string_view text, std::int16_t width, std::int16_t decimals,
                      CellAddress cell, FieldPlace place) {
-  WriteNumberCellTo<false>(out, text, width, decimals, NumberHeadWord(NumberCellFormat(decimals), cell.column),
-                           cell.row, place);
+  WriteNumberCellTo(out, text, width, decimals, NumberHeadWord(NumberCellFormat(decimals), cell.column), cell.row,
+                    place);
 }
 
-void WriteWholeNumberCell(CellBuffer& out, const FieldStep& step, const char* line, std::int16_t row,
-                          std::int64_t lineNumber) {
-  WriteNumberCellTo<true>(out, std::string_view(line + step.start, static_cast<std::size_t>(step.width)), step.width,
-                          step.decimals, step.head, row, FieldPlace{lineNumber, step.field->label});
+Octet* WriteWholeNumberCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
+                            std::int64_t lineNumber) {
+  PlainNumber number;
+  if (!ReadNumberField<true>(std::string_view(line + step.start, static_cast<std::size_t>(step.width)), step.width,
+                             step.endWordKept, number)) [[unlikely]] {
+    return WriteAtCursor(out, at, [&] { FailCellMemory(out); });
+  }
+  switch (number.reading) {
+    case PlainReading::kBlank: return at;
+    case PlainReading::kNumber:
+      return WriteNumberRecordAt(at, step.head, row, NumberValue(number.value, number.hasPoint, step.decimals));
+    case PlainReading::kOther: break;
+  }
+  return WriteAtCursor(out, at, [&] {
+    RejectField(out, "\nInvalid number in field ", FormatOf(step.head), AddressOf(step.head, row),
+                FieldPlace{lineNumber, step.field->label});
+  });
 }

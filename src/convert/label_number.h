@@ -24,11 +24,12 @@ void WriteNumberCell(CellBuffer& out, std::string_view text, std::int16_t width,
                      CellAddress cell, FieldPlace place);
 
 // The same for a field that lies wholly within its line (`step`, in
-// `line`), into a block's cell buffer: its characters may be read in words
-// past its end (see kTextReadSlack, wk1/cells.h). Invalid text is reported
-// as input line `lineNumber`'s.
-void WriteWholeNumberCell(CellBuffer& out, const FieldStep& step, const char* line, std::int16_t row,
-                          std::int64_t lineNumber);
+// `line`), into a block's cell buffer at the cursor `at`, and returns the
+// cursor past it (see wk1/cells.h): its characters may be read in words
+// past its end (see kTextReadSlack). Invalid text is reported as input line
+// `lineNumber`'s.
+Octet* WriteWholeNumberCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
+                            std::int64_t lineNumber);
 
 // The format byte of a number cell: protected, the run's number format and
 // the field's decimal places.

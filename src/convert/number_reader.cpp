@@ -168,9 +168,8 @@ inline unsigned FirstByte(std::uint64_t low, std::uint64_t high) {
 // The bytes of `word` before byte `n` (0 to 7) moved up by one byte over
 // byte `n`; the bytes after it stay.
 inline std::uint64_t CloseUpBefore(std::uint64_t word, unsigned n) {
-  const std::uint64_t after = ~std::uint64_t{0} << (8 * n) << 8;
-  const std::uint64_t before = n == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * n);
-  return (word & before) << 8 | (word & after);
+  const unsigned bit = 8 * n;
+  return (word & ((std::uint64_t{1} << bit) - 1)) << 8 | (word & (~std::uint64_t{0xFF} << bit));
 }
 
 // The value of eight digit values, one a byte, the first in the lowest byte.
@@ -247,44 +246,41 @@ inline PlainNumber ReadPlainWords(const char* text, std::size_t length, std::uin
 
 // Reads a text of up to eight characters held right-aligned in `word`, with
 // blanks before its first character: blanks, a sign, digits with at most one
-// full stop. What is not blank (`filled`) runs to the last byte; its first
-// byte may be a sign, one byte after that a full stop, all others digits.
+// full stop. The bytes from the first that is not a blank (`body`) run to the
+// last byte; its first may be a sign, one after that a full stop, all others
+// digits. A blank has a low half of 0, so that the digit values can be read
+// with the blanks among them. A digit marked after a byte from 0x8A on (see
+// NotDigitMarks) leaves the text to the general reader, as that byte does.
 inline PlainNumber ReadPlainWord(std::uint64_t word) {
-  if (word == kBlanks) return {0, PlainReading::kBlank, false};
-  // A byte mask that runs to the last byte gives 0 when its lowest bit is
-  // added to it.
-  const std::uint64_t filled = NonZeroByteMask(word ^ kBlanks);
-  if (filled + (filled & (0 - filled)) != 0) return {};
+  const std::uint64_t marked = word ^ kBlanks;
+  if (marked == 0) return {0, PlainReading::kBlank, false};
+  const auto lead = static_cast<unsigned>(std::countr_zero(marked)) & ~7u;
+  std::uint64_t body = ~std::uint64_t{0} << lead;
   const std::uint64_t values = word & 0x0F0F0F0F0F0F0F0F;
-  std::uint64_t other = NonZeroByteMask(NotDigitBytes(word)) & filled;
+  std::uint64_t other = NotDigitMarks(word) & body;
   // The most common form: digits only.
-  if (other == 0) return {static_cast<double>(EightDigits(values & filled)), PlainReading::kNumber, false};
-  const auto lead = static_cast<unsigned>(std::countr_zero(filled));
+  if (other == 0) return {static_cast<double>(EightDigits(values)), PlainReading::kNumber, false};
   const auto first = static_cast<unsigned char>(word >> lead);
-  bool negative = false;
-  std::uint64_t digits = filled;
-  if (first == '-' || first == '+') {
-    negative = first == '-';
-    const std::uint64_t sign = std::uint64_t{0xFF} << lead;
-    other &= ~sign;
-    digits &= ~sign;
+  const bool negative = first == '-';
+  if (negative || first == '+') {
+    body <<= 8;
+    other &= body;
   }
-  int fractionDigits = 0;
-  std::uint64_t digitValues = 0;
+  double magnitude = 0;
   if (other == 0) {
-    digitValues = values & digits;
+    if (body == 0) return {};
+    magnitude = static_cast<double>(EightDigits(values & body));
   } else {
     // One byte more, the full stop: taken out by moving the bytes before it
     // up by one.
-    if (other != (other & (0 - other)) * 0xFF || (word & other) != (kEachByte * '.' & other)) return {};
-    const auto at = static_cast<unsigned>(std::countr_zero(other)) >> 3;
-    digits &= ~other;
-    fractionDigits = 7 - static_cast<int>(at);
-    digitValues = CloseUpBefore(values & digits, at);
+    const auto point = static_cast<unsigned>(std::countr_zero(other)) & ~7u;
+    const std::uint64_t pointByte = std::uint64_t{0xFF} << point;
+    if ((other & ~pointByte) != 0 || (word & pointByte) != (kEachByte * '.' & pointByte)) return {};
+    const std::uint64_t digits = body & ~pointByte;
+    if (digits == 0) return {};
+    magnitude = static_cast<double>(EightDigits(CloseUpBefore(values & digits, point >> 3)));
+    if (point < 56) magnitude /= kPowersOfTen[7 - (point >> 3)];
   }
-  if (digits == 0) return {};
-  double magnitude = static_cast<double>(EightDigits(digitValues));
-  if (fractionDigits > 0) magnitude /= kPowersOfTen[fractionDigits];
   return {negative ? -magnitude : magnitude, PlainReading::kNumber, other != 0};
 }
 
@@ -352,6 +348,10 @@ PlainReading ReadPlainDecimal(const char* text, std::size_t length, double& valu
   return number.reading;
 }
 
+PlainNumber ReadPlainWordNumber(std::uint64_t word) {
+  return ReadPlainWord(word);
+}
+
 PlainNumber ReadWholePlainNumber(const char* text, std::size_t length) {
   if (length <= 8) {
     const std::uint64_t word = LoadEight(text) << (8 * (8 - length));
@@ -359,9 +359,11 @@ PlainNumber ReadWholePlainNumber(const char* text, std::size_t length) {
   }
   if (length <= 16) {
     const std::uint64_t high = LoadEight(text + length - 8);
-    const std::uint64_t low = LoadEight(text) << (8 * (16 - length));
-    if ((low | BlanksBelow(16 - length)) == kBlanks) return ReadPlainWord(high);
-    return ReadWidePlainDecimal(text, length, low, high);
+    const std::uint64_t first = LoadEight(text);
+    // A number of up to eight characters in a wider field: the characters
+    // before its last eight are blanks.
+    if (((first ^ kBlanks) & (~std::uint64_t{0} >> (8 * (16 - length)))) == 0) return ReadPlainWord(high);
+    return ReadWidePlainDecimal(text, length, first << (8 * (16 - length)), high);
   }
   return ReadLongPlainDecimal(text, length);
 }

@@ -5,6 +5,7 @@
 // rounded double of the text, whatever the process locale.
 
 #include <cstddef>
+#include <cstdint>
 
 // Reads from the start of `text` (`length` characters) and returns how many
 // characters the number took, 0 when there is none; the value goes to
@@ -33,6 +34,10 @@ struct PlainNumber {
   PlainReading reading = PlainReading::kOther;
   bool hasPoint = false;
 };
+
+// Reads a text of up to eight characters held right-aligned in `word`, the
+// bytes before its first character blanks, as ReadPlainDecimal does.
+PlainNumber ReadPlainWordNumber(std::uint64_t word);
 
 // The same for a text that may be read in words past its end: 15
 // characters after the `length` may be read, and are not looked at.

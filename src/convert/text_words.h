@@ -26,6 +26,16 @@ inline std::uint64_t LoadEight(const char* at) {
   return LoadFour(at) | LoadFour(at + 4) << 32;
 }
 
+// Stores the word as eight bytes at `at`, its lowest byte first: the
+// reverse of LoadEight.
+inline void StoreEight(unsigned char* at, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &word, sizeof word);
+  } else {
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<unsigned char>(word >> (8 * i));
+  }
+}
+
 // The `length` characters at `at` (1 to 8), the first in the lowest byte,
 // zeros above; nothing after them is read. Where two loads overlap they hold
 // the same bytes, so or-ing them changes nothing.
@@ -48,13 +58,15 @@ inline std::uint64_t DigitBytes(std::uint64_t word) {
 
 inline constexpr std::uint64_t kBlanks = kEachByte * ' ';
 
-// Nonzero in every byte of `word` that is no digit, whatever the byte; 0 in
-// every digit.
-inline std::uint64_t NotDigitBytes(std::uint64_t word) {
-  // A digit has a high half of 3 and a low half that does not carry when 6
-  // is added to it.
-  const std::uint64_t low = word & 0x0F0F0F0F0F0F0F0F;
-  return ((word & 0xF0F0F0F0F0F0F0F0) ^ kEachByte * 0x30) | ((low + kEachByte * 6) & kEachByte * 0x10);
+// Less '0', a digit is 0 to 9; adding 0x76 sets the high bit of every
+// other byte below 0x80, and every byte from 0x80 has it already. The high
+// bit of every byte that is no digit is set, then. Only a byte from 0x8A
+// on, itself no digit, carries into the byte after it, which may then be
+// marked too: a digit may be marked after such a byte, never one that is
+// no digit left unmarked.
+inline std::uint64_t NotDigitMarks(std::uint64_t word) {
+  const std::uint64_t offset = word ^ kEachByte * '0';
+  return (offset | (offset + kEachByte * 0x76)) & kHighBits;
 }
 
 // Byte i of the result is 10 times the low half of byte i of `word` plus
@@ -62,10 +74,4 @@ inline std::uint64_t NotDigitBytes(std::uint64_t word) {
 inline std::uint64_t DigitPairs(std::uint64_t word) {
   const std::uint64_t low = word & 0x0F0F0F0F0F0F0F0F;
   return low * 10 + (low >> 8);
-}
-
-// 0xFF in every byte of `word` that is not 0, whatever the byte.
-inline std::uint64_t NonZeroByteMask(std::uint64_t word) {
-  constexpr std::uint64_t kLow = kEachByte * 0x7F;
-  return (((((word & kLow) + kLow) | word) & kHighBits) >> 7) * 0xFF;
 }

@@ -6,7 +6,8 @@
 //
 // Small blocks are taken and given back once per number field, millions of
 // times a run: the last small block given back is kept, one for each thread,
-// and handed out again by the inline path below without a call.
+// and handed out again, or lent where it lies, by the inline paths below
+// without a call.
 
 #include <atomic>
 #include <cstddef>
@@ -40,6 +41,25 @@ inline void ReleaseMemory(void* memory) {
     return;
   }
   ReleaseMemoryBlock(block);
+}
+
+// A block of `size` bytes for the span of one call that takes and gives
+// back no other block meanwhile (the number field's working copy), or
+// nullptr when no memory is available; given back with ReturnBorrowedMemory.
+// The calling thread's kept small block is lent where it lies, so that
+// neither call moves it; else it is a block of AllocateMemory's.
+inline void* BorrowMemory(std::size_t size) {
+  MemoryBlockHeader* kept = keptMemoryBlock;
+  if (kept && size <= kSmallMemoryBlock && allocationsUntilFailure.load(std::memory_order_relaxed) == 0) {
+    return kept + 1;
+  }
+  return AllocateMemoryBlock(size);
+}
+
+inline void ReturnBorrowedMemory(void* memory) {
+  MemoryBlockHeader* kept = keptMemoryBlock;
+  if (kept && memory == kept + 1) return;
+  ReleaseMemory(memory);
 }
 
 // Gives a block back when its holder (a std::unique_ptr) goes, however the

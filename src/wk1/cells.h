@@ -242,11 +242,15 @@ inline void WriteErrorRecord(CellBuffer& cells, CellAddress cell, std::uint8_t f
   cells.used += kErrorRecordSize;
 }
 
-// ---- The label cell of a field that lies wholly within its line ----
+// ---- The cells of a field that lies wholly within its line ----
 //
-// Read and copied eight characters at a time: its owner gives the text room
-// to be read fifteen characters past its end, and a cell buffer room to be
-// written sixteen bytes past its capacity.
+// The walk of a line keeps the end of the cells it has laid out in a
+// cursor of its own (`at`, in the cell buffer) rather than in the buffer,
+// whose count of bytes used it brings up to date at the end of the line:
+// the writers below lay their records out at the cursor and return it past
+// them. A label is read and copied eight characters at a time: its owner
+// gives the text room to be read fifteen characters past its end, and a
+// cell buffer room to be written sixteen bytes past its capacity.
 
 inline constexpr std::size_t kTextReadSlack = 15;
 inline constexpr std::size_t kCellBufferSlack = 16;
@@ -278,18 +282,33 @@ inline std::size_t WholeLabelLength(const char* text, std::size_t width) {
   return kept ? LastMarkedByte(kept) + 1 : 1;
 }
 
-// Writes what WriteLabelCell writes for the whole text of `width`
-// characters, into a cell buffer; `head` is LabelHeadWord(0, column).
-inline void WriteWholeLabelCell(CellBuffer& cells, const char* text, std::size_t width, std::uint64_t head,
-                                std::int16_t row, char prefix) {
+// Lays out what WriteLabelCell writes for the whole text of `width`
+// characters at `at`; `head` is LabelHeadWord(0, column).
+inline Octet* WriteWholeLabelCell(Octet* at, const char* text, std::size_t width, std::uint64_t head,
+                                  std::int16_t row, char prefix) {
   const std::size_t length = WholeLabelLength(text, width);
-  Octet* at = cells.bytes + cells.used;
   EncodeCellHead(at, head + (std::uint64_t{length} << 16), row);
   at[9] = static_cast<Octet>(prefix);
   std::memcpy(at + kLabelHeadSize, text, 16);
   for (std::size_t copied = 16; copied < length; copied += 16) std::memcpy(at + kLabelHeadSize + copied, text + copied, 16);
   at[kLabelHeadSize + length] = Octet{0};
-  cells.used += LabelRecordSize(length);
+  return at + LabelRecordSize(length);
+}
+
+// Lays out a NUMBER record at `at`.
+inline Octet* WriteNumberRecordAt(Octet* at, std::uint64_t head, std::int16_t row, double value) {
+  EncodeNumberRecord(at, head, row, value);
+  return at + kNumberRecordSize;
+}
+
+// Calls `write` with the cell buffer's count of bytes used brought up to
+// the cursor `at`, for what is not laid out at the cursor (a noted fault,
+// an error cell), and returns the cursor past what it wrote.
+template <typename Write>
+inline Octet* WriteAtCursor(CellBuffer& cells, Octet* at, Write write) {
+  cells.used = static_cast<std::size_t>(at - cells.bytes);
+  write();
+  return cells.bytes + cells.used;
 }
 
 // The text of a label cell: cut to the width, trailing blanks removed (a

@@ -3,9 +3,11 @@
 #include "convert/date_time.h"
 
 #include "convert/converted_cells.h"
+#include "convert/field_step.h"
 #include "layout/layout.h"
 #include "run/options.h"
 #include "run/run_fault.h"
+#include "wk1/cells.h"
 #include "wk1/output.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +15,12 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -350,6 +355,77 @@ TEST(DateTimeCell, StopOnAnInvalidValue) {
     AbortOutput(worksheet);
     EXPECT_EQ(errorlevel, 250);
     EXPECT_FALSE(PathExists(options.outputName));
+  }
+}
+
+// A whole field, read in words, writes what the reader of its text writes:
+// layouts of every kind (day, month and year; day and month; month and year;
+// four-digit years; times of three, two and one group, on 12-hour clocks),
+// groups anywhere in fields of 4 to 16 characters, settings that move the
+// defaults and the century, and texts of digits among separators, the
+// letters of the marks, blanks and characters from 0x80 on.
+TEST(DateTimeCell, AWholeFieldIsReadAsItsText) {
+  OptionsGuard guard;
+  std::mt19937 random(1993);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto small = [&](int n) { return static_cast<std::int16_t>(below(n)); };
+  const char characters[] = "01234567890123456789012345678901234 /:.-+apmPMx\x8a\xc9\xff";
+  for (int i = 0; i < 50000; ++i) {
+    options.defaultDay = below(3) == 0 ? small(40) : std::int16_t{1};
+    options.defaultYear = static_cast<std::int16_t>(below(230) - 10);
+    options.defaultMinute = small(70);
+    options.defaultSecond = small(70);
+    options.centuryMin = small(100);
+    FieldSpec field;
+    field.length = static_cast<std::int16_t>(4 + below(13));
+    const auto at = [&] { return small(field.length - 3); };
+    field.date = DateLayout{small(3), at(), at(), at(), small(2)};
+    field.time = TimeLayout{small(3), at(), at(), at(), small(2)};
+    const bool date = below(2) == 0;
+    FieldStep step;
+    step.kind = date ? ConverterKind::kDate : ConverterKind::kTime;
+    step.width = field.length;
+    step.column = 3;
+    step.date = field.date;
+    step.time = field.time;
+    step.field = &field;
+    step.groups = date ? PlanDateGroups(field.date, field.length) : PlanTimeGroups(field.time, field.length);
+    step.head = NumberHeadWord(date ? DateCellFormat() : TimeCellFormat(), step.column);
+    for (int round = 0; round < 4; ++round) {
+      char line[48];
+      for (char& c : line) c = characters[below(sizeof characters - 1)];
+      step.start = static_cast<std::uint32_t>(below(8));
+      const std::string_view text(line + step.start, static_cast<std::size_t>(field.length));
+      Octet wholeBytes[64];
+      Octet textBytes[64];
+      CellNote wholeNotes[2];
+      CellNote textNotes[2];
+      CellBuffer whole;
+      whole.bytes = wholeBytes;
+      whole.capacity = 32;
+      whole.notes = wholeNotes;
+      whole.noteCapacity = 2;
+      CellBuffer read = whole;
+      read.bytes = textBytes;
+      read.notes = textNotes;
+      const CellAddress cell{step.column, 5};
+      Octet* end = nullptr;
+      if (date) {
+        end = WriteWholeDateCell(whole, whole.bytes, step, line, 5, 9);
+        WriteDateCell(read, text, field.length, field.date, cell, FieldPlace{9, field.label});
+      } else {
+        end = WriteWholeTimeCell(whole, whole.bytes, step, line, 5, 9);
+        WriteTimeCell(read, text, field.length, field.time, cell, FieldPlace{9, field.label});
+      }
+      whole.used = static_cast<std::size_t>(end - whole.bytes);
+      const std::string shown(text);
+      ASSERT_EQ(whole.used, read.used) << shown;
+      EXPECT_EQ(std::memcmp(wholeBytes, textBytes, whole.used), 0) << shown;
+      ASSERT_EQ(whole.noteCount, read.noteCount) << shown;
+      if (whole.noteCount > 0) {
+        EXPECT_EQ(std::string(wholeNotes[0].message), textNotes[0].message) << shown;
+      }
+    }
   }
 }
 

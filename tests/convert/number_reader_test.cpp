@@ -317,7 +317,8 @@ TEST(PlainNumberReader, LooksNoFurtherThanTheLengthGiven) {
 TEST(PlainNumberReader, AgreesWithTheGeneralReader) {
   std::mt19937_64 random(1717);
   auto below = [&](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
-  const std::string characters = "0123456789          ..+-eE\t";
+  // Characters from 0x80 on among them: no digit, whatever a carry does.
+  const std::string characters = "0123456789          ..+-eE\t\x8a\xc9\xff";
   int read = 0;
   const int total = 200000;
   for (int i = 0; i < total; ++i) {
