@@ -7,7 +7,7 @@
 #include "run/totals.h"
 
 // Worker threads of one worksheet's conversion never outnumber this.
-inline constexpr int kMaxWorkers = 4;
+inline constexpr int kMaxWorkers = 2;
 
 // A worker pays for its start and its hand-overs from about this many cells
 // of a worksheet on.

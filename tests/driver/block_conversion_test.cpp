@@ -1,4 +1,4 @@
-// An input converted in blocks on worker threads (three, forced here).
+// An input converted in blocks on worker threads (two, forced here).
 // A read of the input that fails anywhere in that pass still ends the run
 // with 254 and leaves no worksheet, and a run without a fault writes the
 // worksheet that one line at a time writes. The run is called in-process in
@@ -51,8 +51,8 @@ class BlockConversionDeathTest : public ::testing::Test {
     options = Options();
     const char* argv[] = {"kolverta", "in.txt", "lay.txt", "/v-", "/wout", nullptr};
     FailTextReadNumber(failingRead, kReadSize);
-    // Three workers, however small the input and whatever the machine.
-    ForceConversionWorkers(3);
+    // Two workers, however small the input and whatever the machine.
+    ForceConversionWorkers(2);
     FailWorkerThreadStartsAfter(threadsStarted);
     std::exit(RunConversion(5, argv));
   }
