@@ -347,9 +347,10 @@ bool ShowJob(JobPass& pass, WorksheetJob& job) {
     for (int i = 0; i < count; ++i) ActOnPassNote(taken[i], *run.inputName);
     if (options.verbose && linesDone != shownLines) ShowCurrentRow(job.firstLine + linesDone);
     shownLines = linesDone;
-    if (done && count == 0) break;
+    // Looked at for every worksheet, also one its worker has done already.
     PollBreak();
     if (options.verbose && KeyLookDue() && KeyWaiting()) PauseRun("Running");
+    if (done && count == 0) break;
   }
   if (job.noMemory) EndRunForCellMemory();
   if (job.empty) return false;

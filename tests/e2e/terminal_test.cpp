@@ -542,6 +542,22 @@ TEST_F(TerminalUse, TheBreakDialogOn24Lines) {
   ExpectTerminalRestored(pane, folder.path());
 }
 
+// A key typed during a run of several worksheets converted side by side
+// pauses it, however far ahead their workers are; the run then goes on to
+// its end.
+TEST_F(TerminalUse, AKeyPausesARunOfWorksheetsSideBySide) {
+  WriteSmallRun(folder, 20000);
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt /s", kAfterTypeAhead));
+  ASSERT_TRUE(pane.started());
+  TypeAhead(pane, folder.path(), "x");
+  ASSERT_TRUE(pane.WaitForText(21, 6, kPauseQuestion));
+  EXPECT_EQ(pane.TextAt(13, 29, 20), "Status:       Paused");
+  pane.SendKeys("n");
+  ASSERT_EQ(WaitForExitCode(folder.path()), 0);
+  for (const char* name : {"in.WK1", "in-2.WK1", "in-3.WK1"}) EXPECT_TRUE(PathExists(folder / name)) << name;
+  ExpectTerminalRestored(pane, folder.path());
+}
+
 // A window resized while a run waits at the pause question.
 TEST_F(TerminalUse, AWindowThatGrowsGetsThePanelsPaintedAgain) {
   std::unique_ptr<TerminalPane> run = StartPausedRun();
