@@ -67,7 +67,7 @@ struct BlockWritten {
 // `lines` lines) to the output of the run's kind.
 void WriteBlockUpTo(SheetOutput& out, const LineBlock& block, BlockWritten& written, std::size_t offset, int lines) {
   switch (out.kind) {
-    case OutputKind::kWk1: PutCells(*out.wk1, block.cells.bytes + written.bytes, offset - written.bytes); break;
+    case OutputKind::kWk1: PutBytes(*out.wk1, block.cells.bytes + written.bytes, offset - written.bytes); break;
     case OutputKind::kXlsx:
       WriteBlockCells(out, block.cells.bytes + written.bytes, offset - written.bytes, block.firstRow);
       break;
@@ -260,7 +260,7 @@ bool WriteBlockAway(Wk1Output& out, const LineBlock& block, NoteSink sink, void*
   std::size_t written = 0;
   for (int i = 0; i < cells.noteCount; ++i) {
     const CellNote& note = cells.notes[i];
-    PutCells(out, cells.bytes + written, note.offset - written);
+    PutBytes(out, cells.bytes + written, note.offset - written);
     written = note.offset;
     PassNote sent;
     sent.cells = note;
@@ -268,7 +268,7 @@ bool WriteBlockAway(Wk1Output& out, const LineBlock& block, NoteSink sink, void*
     sink(owner, sent);
   }
   if (cells.stoppedAt != CellBuffer::kNoFault) return false;
-  PutCells(out, cells.bytes + written, cells.used - written);
+  PutBytes(out, cells.bytes + written, cells.used - written);
   out.unmappedCharacters += cells.unmappedCharacters;
   if (block.fault == 0) return true;
   PassNote fault;

@@ -26,4 +26,4 @@ using NextWorksheet = void (*)(SheetOutput& out, const FieldSpec* fields, const 
 // ends the run (RunFault), the worker threads joined on the way out.
 void ConvertRows(const std::string& inputName, SheetOutput& out, const FieldSpec* fields,
                  const FileTotals& totals, std::uint16_t titles, NextWorksheet next,
-                 const WorksheetParts* parts = nullptr, const std::vector<std::int64_t>* worksheetStarts = nullptr);
+                 const WorksheetParts* parts, const std::vector<std::int64_t>* worksheetStarts);

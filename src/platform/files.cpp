@@ -166,21 +166,6 @@ bool CreateOutputFile(OutputFile& file, const std::string& name) {
   return true;
 }
 
-bool WriteOutputFile(OutputFile& file, const void* data, std::size_t size) {
-  const char* from = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t put = write(file.descriptor, from, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      file.error = put < 0 ? errno : 0;
-      return false;
-    }
-    from += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 bool WriteOutputFileParts(OutputFile& file, const void* first, std::size_t firstSize, const void* second,
                           std::size_t secondSize) {
   iovec parts[2] = {{const_cast<void*>(first), firstSize}, {const_cast<void*>(second), secondSize}};
@@ -211,6 +196,10 @@ bool WriteOutputFileParts(OutputFile& file, const void* first, std::size_t first
     }
   }
   return true;
+}
+
+bool WriteOutputFile(OutputFile& file, const void* data, std::size_t size) {
+  return WriteOutputFileParts(file, data, size, nullptr, 0);
 }
 
 bool EmptyStagedFile(StagedFile& staged) {

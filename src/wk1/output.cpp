@@ -45,18 +45,6 @@ void SendFullBuffer(Wk1Output& out) {
 void PutBytes(Wk1Output& out, const Octet* bytes, std::size_t size) {
   while (size > 0) {
     const std::size_t room = out.capacity - out.used;
-    const std::size_t part = size < room ? size : room;
-    std::memcpy(out.buffer + out.used, bytes, part);
-    out.used += part;
-    bytes += part;
-    size -= part;
-    if (out.used >= out.capacity) SendFullBuffer(out);
-  }
-}
-
-void PutCells(Wk1Output& out, const Octet* bytes, std::size_t size) {
-  while (size > 0) {
-    const std::size_t room = out.capacity - out.used;
     if (size < room) {
       std::memcpy(out.buffer + out.used, bytes, size);
       out.used += size;

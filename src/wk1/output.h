@@ -83,14 +83,11 @@ inline void PutWord(Wk1Output& out, std::uint16_t value) {
   PutByte(out, static_cast<std::uint8_t>(value >> 8));
 }
 
-// Writes `size` bytes as as many PutByte calls would: the buffer is sent,
-// and the transfer tested, each time it fills.
+// Writes `size` bytes as as many PutByte calls would: the buffer goes out,
+// and the transfer is tested, each time it fills. What makes a whole
+// transfer is sent from `bytes` itself, with what waits in the buffer,
+// without a copy (a block's cells go out so).
 void PutBytes(Wk1Output& out, const Octet* bytes, std::size_t size);
-
-// Writes `size` bytes of cells gathered apart as PutBytes writes them (the
-// buffer goes out, and the transfer is tested, each time it would fill), but
-// what makes a whole transfer is sent from `bytes` itself, without a copy.
-void PutCells(Wk1Output& out, const Octet* bytes, std::size_t size);
 
 // Room in the buffer for a whole record of `size` bytes, written with
 // multi-byte stores: where it starts, or nullptr when the record would fill
