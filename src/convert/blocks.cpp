@@ -282,7 +282,9 @@ bool WriteBlockAway(Wk1Output& out, const LineBlock& block, NoteSink sink, void*
 
 void ActOnPassNote(const PassNote& note, const std::string& inputName) {
   if (note.kind == PassNoteKind::kLineFault) {
-    if (options.verbose) ShowCurrentRow(note.line);
+    // The row shown is the last line converted, as the pass on the run's
+    // thread leaves it.
+    if (options.verbose && note.line > 1) ShowCurrentRow(note.line - 1);
     FailLine(note.fault, inputName, note.line, note.error);
   }
   ActOnCellNote(note.cells, note.line);

@@ -558,6 +558,22 @@ TEST_F(TerminalUse, AKeyPausesARunOfWorksheetsSideBySide) {
   ExpectTerminalRestored(pane, folder.path());
 }
 
+// A line longer than the record in the second worksheet of a run converted
+// side by side ends it with the row of the line before it shown, as one
+// worksheet after the other shows it.
+TEST_F(TerminalUse, ALineTooLongInALaterWorksheetShowsTheLastLineConverted) {
+  WriteFile(folder / "lay.txt", "Value,2,N\n");
+  std::string input;
+  for (int line = 1; line <= 20000; ++line) input += line == 9000 ? "123\n" : "12\n";
+  WriteFile(folder / "in.txt", input);
+  TerminalPane pane(folder.path(), ProgramScript("in.txt lay.txt /s"));
+  ASSERT_TRUE(pane.started());
+  ASSERT_EQ(WaitForExitCode(folder.path()), 252);
+  EXPECT_EQ(pane.TextAt(13, 29, 24), "Status:   Error - Layout");
+  EXPECT_EQ(pane.TextAt(15, 29, 18), "Current Row:  8999");
+  ExpectTerminalRestored(pane, folder.path());
+}
+
 // A window resized while a run waits at the pause question.
 TEST_F(TerminalUse, AWindowThatGrowsGetsThePanelsPaintedAgain) {
   std::unique_ptr<TerminalPane> run = StartPausedRun();
