@@ -188,7 +188,6 @@ bool FillBlock(LineBlock& block, TextFile& file, const BlockShape& shape, const 
   block.firstLine = at.lines + 1;
   block.fault = 0;
   block.faultError = 0;
-  block.converted = false;
   block.opensWorksheet = false;
   std::size_t cellRoom = block.cells.capacity;
   while (block.lineCount < shape.lines && cellRoom >= shape.mostLineBytes && at.lines < lastLine) {

@@ -51,7 +51,11 @@ struct LineBlock {
   std::int64_t firstLine = 0;   // the input line of the first, from 1
   long fault = 0;               // the line after the block, when ReadBlockLine gave it as a fault
   int faultError = 0;           // the system's error number of a read that failed
-  bool converted = false;       // its cells are written (guarded by whoever shares the block)
+  bool converted = false;       // its cells are written (guarded by whoever shares the block; FillBlock
+                                // leaves it as it is)
+  std::int64_t readFrom = -1;   // the byte its lines are to be read from by the thread that converts it
+                                // (-1: they are read already)
+  std::int64_t readTo = 0;      // the byte after its lines, once they are read from there
   bool opensWorksheet = false;  // its first line is the first of a further worksheet
   CellBuffer cells;             // room for lineCount lines of the most bytes a line's cells take
   int convertedLines = 0;       // lines converted: all, or up to the one a note stopped

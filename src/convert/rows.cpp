@@ -48,14 +48,16 @@ void ReportUnmappedCharacters(std::int64_t count) {
 
 // ---- Blocks of lines on worker threads ----
 //
-// Every run converts its lines in blocks (convert/blocks.h): this thread
-// reads the lines into a block, the block is converted into a cell buffer
-// of its own (on a worker thread when there are workers, else here), and
-// this thread writes the converted blocks out in their order, through the
-// worksheet's buffer and its transfers exactly as one line at a time would,
-// acting on their notes there. Every other fault of the pass (a line too
-// long, a failed read or transfer, a break) is met by this thread, in the
-// order of the lines.
+// Every run converts its lines in blocks (convert/blocks.h): a block is
+// converted into a cell buffer of its own (on a worker thread when there
+// are workers, else here), and this thread writes the converted blocks out
+// in their order, through the worksheet's buffer and its transfers exactly
+// as one line at a time would, acting on their notes there. With workers,
+// the lines of the first worksheet that the scan marked are read into each
+// block by the thread that converts it, from the mark of its first line;
+// the lines after them are read into the blocks by this thread. Every
+// other fault of the pass (a line too long, a failed read or transfer, a
+// break) is met by this thread, in the order of the lines.
 
 constexpr int kBlocksPerWorker = 4;
 
@@ -71,18 +73,49 @@ struct BlockPool {
   LineBlock* blocks[kMaxWorkers * kBlocksPerWorker] = {};
   int workerCount = 0;
   WorkerThread workers[kMaxWorkers];
+  // The blocks read where they are converted: the lines each holds (0 when
+  // no block is read so), the line after the last of them, where the rows
+  // start, and a reading of the input for each worker (by the order they
+  // start in) and, the last, for this thread.
+  std::int64_t markedLines = 0;
+  std::int64_t markedEnd = 0;
+  std::int64_t firstRow = 0;
+  const FileTotals* totals = nullptr;
+  int readersTaken = 0;
+  TextFile* readers[kMaxWorkers + 1] = {};
 };
+
+// Reads a block's lines from its mark, when they are to be read there, and
+// converts them; on this thread a poll for signals comes before each line.
+void ReadAndConvert(BlockPool& pool, LineBlock& block, TextFile& reader, bool polls) {
+  if (block.readFrom >= 0) {
+    LinePosition at;
+    at.lines = at.worksheetLines = block.firstLine - 1;
+    at.row = pool.firstRow + at.lines;
+    const std::int64_t last = std::min(at.lines + pool.markedLines, pool.markedEnd);
+    if (SeekTextFile(reader, block.readFrom)) {
+      FillBlock(block, reader, pool.shape, *pool.totals, last, pool.firstRow, at, polls);
+    } else {
+      block.lineCount = 0;
+      block.fault = kReadFailed;
+      block.faultError = reader.error;
+    }
+    block.readTo = TextFilePosition(reader);
+  }
+  ConvertBlock(block, plan, pool.shape);
+}
 
 // A worker: takes the blocks handed over, in turn, until the pass ends.
 void ConvertBlocks(void* argument) {
   BlockPool& pool = *static_cast<BlockPool*>(argument);
   std::unique_lock<std::mutex> hold(pool.lock);
+  TextFile* reader = pool.readers[pool.readersTaken++];
   for (;;) {
     pool.queued.wait(hold, [&] { return pool.ending || pool.nextToConvert < pool.handedOver; });
     if (pool.nextToConvert >= pool.handedOver) break;
     LineBlock& block = *pool.blocks[pool.nextToConvert++ % pool.blockCount];
     hold.unlock();
-    ConvertBlock(block, plan, pool.shape);
+    ReadAndConvert(pool, block, *reader, false);
     hold.lock();
     block.converted = true;
     pool.finished.notify_all();
@@ -100,6 +133,12 @@ void ClosePool(BlockPool* pool) {
   pool->queued.notify_all();
   for (int i = 0; i < pool->workerCount; ++i) JoinWorkerThread(pool->workers[i]);
   for (int i = 0; i < pool->blockCount; ++i) FreeBlock(pool->blocks[i]);
+  for (TextFile* reader : pool->readers) {
+    if (!reader) continue;
+    CloseTextFile(*reader);
+    reader->~TextFile();
+    ReleaseMemory(reader);
+  }
   pool->~BlockPool();
   ReleaseMemory(pool);
 }
@@ -111,35 +150,133 @@ struct PoolClose {
 };
 using HeldPool = std::unique_ptr<BlockPool, PoolClose>;
 
+// The lines of the first worksheet that blocks read from the scan's marks
+// take: whole marked stretches of lines, as many as a block holds, each
+// block but the first beginning at a mark. None without workers, whose
+// reading on this thread is the faster, or when the input cannot be read
+// a second time.
+void PlanMarkedBlocks(BlockPool& pool, const FileTotals& totals, const std::vector<std::int64_t>& lineStarts,
+                      int workers) {
+  const std::int64_t lines = pool.shape.lines / kMarkedLines * kMarkedLines;
+  if (workers == 0 || lines == 0) return;
+  const std::int64_t marksPerBlock = lines / kMarkedLines;
+  const auto startable = static_cast<std::int64_t>(lineStarts.size()) / marksPerBlock + 1;
+  const std::int64_t inScope = std::min(totals.rowCount, LinesPerWorksheet());
+  const std::int64_t end = std::min(inScope, startable * lines);
+  if (end <= 0) return;
+  for (int i = 0; i <= workers; ++i) {
+    const int reader = i < workers ? i : kMaxWorkers;
+    void* memory = AllocateMemory(sizeof(TextFile));
+    if (!memory) FailPassMemory();
+    pool.readers[reader] = new (memory) TextFile();
+    if (!OpenTextFileAt(*pool.readers[reader], inputFile, 0)) return;
+  }
+  pool.markedLines = lines;
+  pool.markedEnd = end;
+  pool.totals = &totals;
+}
+
 // Sets up the blocks and starts up to `workers` workers; without workers,
 // or when none could be started, this thread converts every block, and a
 // single block is enough.
-HeldPool OpenPool(const SheetOutput& out, const FileTotals& totals, int workers) {
+HeldPool OpenPool(const SheetOutput& out, const FileTotals& totals, int workers, std::int64_t firstRow,
+                  const std::vector<std::int64_t>* lineStarts) {
   void* memory = AllocateMemory(sizeof(BlockPool));
   if (!memory) FailPassMemory();
   HeldPool pool(new (memory) BlockPool());
   pool->shape = ShapeBlocks(out, plan, totals);
+  pool->firstRow = firstRow;
   pool->blockCount = workers > 0 ? workers * kBlocksPerWorker : 1;
   for (int i = 0; i < pool->blockCount; ++i) {
     pool->blocks[i] = MakeBlock(pool->shape);
     if (!pool->blocks[i]) FailPassMemory();
   }
+  if (lineStarts) PlanMarkedBlocks(*pool, totals, *lineStarts, workers);
   for (int i = 0; i < workers; ++i) {
     if (!StartWorkerThread(pool->workers[i], ConvertBlocks, pool.get())) break;
     ++pool->workerCount;
   }
+  if (pool->workerCount == 0) pool->markedLines = 0;
   return pool;
+}
+
+// Waits until the block is converted; meanwhile this thread reads and
+// converts the blocks that no worker has taken yet.
+void AwaitBlock(BlockPool& pool, const LineBlock& block) {
+  std::unique_lock<std::mutex> hold(pool.lock);
+  while (!block.converted) {
+    if (pool.nextToConvert < pool.handedOver) {
+      LineBlock& next = *pool.blocks[pool.nextToConvert++ % pool.blockCount];
+      hold.unlock();
+      ReadAndConvert(pool, next, *pool.readers[kMaxWorkers], true);
+      hold.lock();
+      next.converted = true;
+    } else {
+      pool.finished.wait(hold);
+    }
+  }
+}
+
+void HandOver(BlockPool& pool, long& handedOver) {
+  {
+    std::lock_guard<std::mutex> hold(pool.lock);
+    pool.handedOver = ++handedOver;
+  }
+  pool.queued.notify_one();
+}
+
+// Converts the marked lines in blocks read where they are converted, and
+// writes them in their order. Each block is checked to begin where the
+// one before it ended: when it does not (the input changed since the
+// scan), it and the blocks after it are left, and the reading on this
+// thread goes on from there; a block cut short by an input that ended
+// early is followed by none that passes the check. True when lines remain
+// for that reading, with `at` and the input where they begin; false when
+// the pass is done.
+bool ConvertMarkedBlocks(SheetOutput& out, BlockPool& pool, const std::vector<std::int64_t>& lineStarts,
+                         const std::string& inputName, LinePosition& at) {
+  const std::int64_t marksPerBlock = pool.markedLines / kMarkedLines;
+  const long blocks = static_cast<long>((pool.markedEnd + pool.markedLines - 1) / pool.markedLines);
+  std::int64_t writtenTo = TextFilePosition(inputFile);  // the byte after the lines written
+  long handedOver = 0;
+  long written = 0;
+  for (; written < blocks; ++written) {
+    while (handedOver < blocks && handedOver < written + pool.blockCount) {
+      LineBlock& block = *pool.blocks[handedOver % pool.blockCount];
+      block.firstLine = handedOver * pool.markedLines + 1;
+      block.readFrom =
+          handedOver == 0 ? writtenTo : lineStarts[static_cast<std::size_t>(handedOver * marksPerBlock - 1)];
+      block.converted = false;
+      HandOver(pool, handedOver);
+    }
+    LineBlock& block = *pool.blocks[written % pool.blockCount];
+    AwaitBlock(pool, block);
+    if (block.readFrom != writtenTo) break;
+    PollBreak();
+    WriteBlock(out, block);
+    if (block.fault != 0) FailLine(block.fault, inputName, block.firstLine + block.lineCount, block.faultError);
+    at.lines += block.lineCount;
+    writtenTo = block.readTo;
+  }
+  // The blocks still out are converted before their places are taken again.
+  for (long i = written; i < handedOver; ++i) AwaitBlock(pool, *pool.blocks[i % pool.blockCount]);
+  at.worksheetLines = at.lines;
+  at.row = pool.firstRow + at.lines;
+  if (at.lines >= pool.totals->rowCount) return false;
+  if (!SeekTextFile(inputFile, writtenTo)) FailLine(kReadFailed, inputName, at.lines + 1, inputFile.error);
+  return true;
 }
 
 // Converts the lines through the pool, `firstRow` being the row of the
 // first line of every worksheet; `next` opens each further worksheet.
-void ConvertInBlocks(SheetOutput& out, BlockPool& pool, const FieldSpec* fields,
-                     const FileTotals& totals, std::int64_t firstRow, NextWorksheet next,
-                     const std::string& inputName) {
+void ConvertInBlocks(SheetOutput& out, BlockPool& pool, const FieldSpec* fields, const FileTotals& totals,
+                     std::int64_t firstRow, NextWorksheet next, const std::string& inputName,
+                     const std::vector<std::int64_t>* lineStarts) {
   LinePosition at;
   at.row = firstRow;
-  long filled = 0;
-  long written = 0;
+  if (pool.markedLines > 0 && !ConvertMarkedBlocks(out, pool, *lineStarts, inputName, at)) return;
+  long filled = pool.handedOver;
+  long written = filled;
   bool ended = false;
   for (;;) {
     // Read ahead into every block that is free. A block ends before the
@@ -147,32 +284,16 @@ void ConvertInBlocks(SheetOutput& out, BlockPool& pool, const FieldSpec* fields,
     // buffer could not hold.
     while (!ended && filled < written + pool.blockCount) {
       LineBlock& block = *pool.blocks[filled % pool.blockCount];
+      block.readFrom = -1;
+      block.converted = false;
       if (!FillBlock(block, inputFile, pool.shape, totals, totals.rowCount, firstRow, at, true)) ended = true;
       if (block.lineCount == 0 && block.fault == 0) break;
-      {
-        std::lock_guard<std::mutex> hold(pool.lock);
-        pool.handedOver = ++filled;
-      }
-      pool.queued.notify_one();
+      HandOver(pool, filled);
     }
     if (written == filled) return;
-    // Write out the oldest block once it is converted. Until then this
-    // thread converts the blocks that no worker has taken yet.
+    // Write out the oldest block once it is converted.
     LineBlock& block = *pool.blocks[written % pool.blockCount];
-    {
-      std::unique_lock<std::mutex> hold(pool.lock);
-      while (!block.converted) {
-        if (pool.nextToConvert < pool.handedOver) {
-          LineBlock& next = *pool.blocks[pool.nextToConvert++ % pool.blockCount];
-          hold.unlock();
-          ConvertBlock(next, plan, pool.shape);
-          hold.lock();
-          next.converted = true;
-        } else {
-          pool.finished.wait(hold);
-        }
-      }
-    }
+    AwaitBlock(pool, block);
     if (block.opensWorksheet) {
       // The worksheet before ends with its last row shown.
       if (options.verbose) DrawScreen();
@@ -195,7 +316,7 @@ struct InputClose {
 // the conversion loop came out about a quarter slower.
 [[gnu::noinline]] void ConvertRows(const std::string& inputName, SheetOutput& out, const FieldSpec* fields,
                                    const FileTotals& totals, std::uint16_t titles, NextWorksheet next,
-                                   const WorksheetParts* parts, const std::vector<std::int64_t>* worksheetStarts) {
+                                   const WorksheetParts* parts, const InputMarks* marks) {
   if (options.verbose) ShowStatusWord("Running");
   InputClose closesInput;
   if (!OpenRunInput(inputFile, inputName)) {
@@ -205,16 +326,17 @@ struct InputClose {
   PlanFields(plan, fields, totals);
   ForgetInvalidFields();
   const std::int64_t firstRow = titles ? 1 : 0;
-  const int sideBySide = parts && worksheetStarts ? SideBySideWorksheets(totals) : 0;
+  const int sideBySide = parts && marks ? SideBySideWorksheets(totals) : 0;
   bool converted = false;
   if (sideBySide > 0) {
     const SideBySideRun run{&inputName, &inputFile, out.wk1, &plan, ShapeBlocks(out, plan, totals),
-                            fields, &totals, firstRow, parts, worksheetStarts};
+                            fields, &totals, firstRow, parts, &marks->worksheetStarts};
     converted = ConvertSideBySide(run, sideBySide);
   }
   if (!converted) {
-    HeldPool pool = OpenPool(out, totals, ConversionWorkers(totals));
-    ConvertInBlocks(out, *pool, fields, totals, firstRow, next, inputName);
+    const std::vector<std::int64_t>* lineStarts = marks ? &marks->lineStarts : nullptr;
+    HeldPool pool = OpenPool(out, totals, ConversionWorkers(totals), firstRow, lineStarts);
+    ConvertInBlocks(out, *pool, fields, totals, firstRow, next, inputName, lineStarts);
   }
 
   if (options.verbose) {

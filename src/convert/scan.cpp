@@ -10,6 +10,7 @@
 #include "run/options.h"
 #include "run/output_kinds.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -17,11 +18,12 @@ namespace {
 
 TextFile scanFile;
 constexpr char kSpinner[] = "-\\|/";
+void (*afterScan)() = nullptr;
 
 }  // namespace
 
 std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFault& fault,
-                       std::vector<std::int64_t>* worksheetStarts) {
+                       InputMarks* marks) {
   fault = ScanFault{};
   if (options.verbose) {
     WriteOutput("Preprocessing input file\n");
@@ -51,9 +53,15 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFau
   const std::int64_t enough = options.splitInput || kept == INT64_MAX ? INT64_MAX : kept + 1;
   TextPieces pieces;
   pieces.count = totals.rowCount;
-  if (options.splitInput && worksheetStarts && kept != INT64_MAX) {
+  // The worksheets of /s are read from their first lines only in WK1
+  // (convert/side_by_side.h); the lines of the first worksheet in blocks.
+  if (marks && options.splitInput && options.outputKind == OutputKind::kWk1) {
     pieces.markEvery = kept;
-    pieces.marks = worksheetStarts;
+    pieces.marks = &marks->worksheetStarts;
+  } else if (marks) {
+    pieces.markEvery = kMarkedLines;
+    pieces.markUntil = std::min(kept, kMarkedLines * kMostLineMarks);
+    pieces.marks = &marks->lineStarts;
   }
   bool more = true;
   while (more) {
@@ -71,5 +79,10 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFau
     return kExitFileFault;
   }
   if (options.verbose) ShowNormalCursor();
+  if (afterScan) afterScan();
   return 0;
+}
+
+void RunAfterScan(void (*hook)()) {
+  afterScan = hook;
 }

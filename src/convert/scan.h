@@ -16,14 +16,30 @@ struct ScanFault {
   bool inCopy = false;
 };
 
+// Where the scan found lines to begin, so that the pass can read its lines
+// from there: with /s into WK1 the first line of every worksheet after the
+// first (the first of every LinesPerWorksheet() lines); else the line after
+// every kMarkedLines lines of the first worksheet, up to kMostLineMarks
+// marks.
+// Each is a byte of the file, counted from its start.
+struct InputMarks {
+  std::vector<std::int64_t> worksheetStarts;
+  std::vector<std::int64_t> lineStarts;
+};
+
+inline constexpr std::int64_t kMarkedLines = 16;
+inline constexpr std::int64_t kMostLineMarks = 4096;
+
 // Counts the input lines into rowCount and stores the file's length in
 // inputSize, opening the input as the run reads it (OpenRunInput: a stream
-// is copied on the way). Returns 0 when done, 253 when no memory was
-// available, 254 when the file cannot be opened, measured or read, or its
-// copy written, with `fault` saying why. Without /s counting stops once the
-// count is past the row limit, since nothing after that is converted. With
-// /s and `worksheetStarts` given, the byte each worksheet after the first
-// begins at (the first of every LinesPerWorksheet() lines) is added to it,
-// so that the worksheets can be read from there.
+// is copied on the way), and leaves its marks in `marks` when given.
+// Returns 0 when done, 253 when no memory was available, 254 when the file
+// cannot be opened, measured or read, or its copy written, with `fault`
+// saying why. Without /s counting stops once the count is past the row
+// limit, since nothing after that is converted.
 std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFault& fault,
-                       std::vector<std::int64_t>* worksheetStarts = nullptr);
+                       InputMarks* marks = nullptr);
+
+// Test seam: from now on `hook` runs once every scan has counted the input,
+// before anything else reads it (nullptr: nothing runs).
+void RunAfterScan(void (*hook)());

@@ -48,8 +48,8 @@ constexpr const char* kUseS = "\nUse /s to convert every line into several works
 // a workbook takes every worksheet of the run).
 std::int64_t currentPart = 0;
 std::int64_t partCount = 1;
-// The byte each worksheet of /s after the first begins at, from the scan.
-std::vector<std::int64_t> worksheetStarts;
+// Where the scan found the worksheets of /s, or the blocks of lines, to begin.
+InputMarks inputMarks;
 
 bool WritesWk1() {
   return options.outputKind == OutputKind::kWk1;
@@ -135,8 +135,8 @@ void ConfirmOverwrite(const std::string& name) {
 // Counts the input and applies the row limit.
 void ScanAndLimitRows(FileTotals& totals) {
   ScanFault fault;
-  worksheetStarts.clear();
-  std::int16_t result = ScanInput(options.inputName, totals, fault, &worksheetStarts);
+  inputMarks = InputMarks{};
+  std::int16_t result = ScanInput(options.inputName, totals, fault, &inputMarks);
   if (result == kExitNoMemory) {
     ReportError("Memory allocation failure");
     EndRun(kExitNoMemory);
@@ -315,7 +315,7 @@ void Convert(int argc, const char* const* argv) {
 
   OpenPart(fields.get(), totals);
   ConvertRows(options.inputName, sheets, fields.get(), totals, options.titles, NextPart, &kSideParts,
-              &worksheetStarts);
+              &inputMarks);
   if (!WritesWk1()) {
     const std::string closing = options.verbose ? ClosingText() : std::string();
     CloseSheetOutput(sheets);

@@ -266,9 +266,11 @@ namespace {
 bool CountPiece(TextFile& file, TextPieces& pieces, std::size_t next, std::int64_t most) {
   ++pieces.count;
   pieces.pending = 0;
-  if (pieces.markEvery > 0 && pieces.count % pieces.markEvery == 0 && pieces.marks) {
+  if (pieces.count == pieces.nextMark) [[unlikely]] {
     const std::int64_t read = file.text ? static_cast<std::int64_t>(file.textRead) : file.position;
     pieces.marks->push_back(read - static_cast<std::int64_t>(file.end - next));
+    pieces.nextMark = pieces.markUntil - pieces.nextMark >= pieces.markEvery ? pieces.nextMark + pieces.markEvery
+                                                                             : INT64_MAX;
   }
   return pieces.count < most;
 }
@@ -303,6 +305,12 @@ bool CountPiecesSlowly(TextFile& file, std::size_t limit, std::int64_t most, Tex
 
 bool CountTextPieces(TextFile& file, std::size_t limit, std::int64_t most, TextPieces& pieces) {
   if (pieces.count >= most) return false;
+  // The next piece marked is worked out once, not a division a piece.
+  if (pieces.nextMark == 0) {
+    const std::int64_t next =
+        pieces.markEvery > 0 && pieces.marks ? (pieces.count / pieces.markEvery + 1) * pieces.markEvery : INT64_MAX;
+    pieces.nextMark = next <= pieces.markUntil ? next : INT64_MAX;
+  }
   if (file.start == file.end && !Refill(file)) {
     if (pieces.pending > 0) CountPiece(file, pieces, file.end, most);
     return false;
@@ -329,8 +337,15 @@ bool CountTextPieces(TextFile& file, std::size_t limit, std::int64_t most, TextP
     }
     at = lineFeed + 1;
   }
-  // The rest, up to the end of the buffer or the Ctrl-Z.
-  if (!CountPiecesSlowly(file, limit, most, pieces, at, end)) return false;
+  // The rest, up to the end of the buffer or the Ctrl-Z: the start of a
+  // line that goes on in the next buffer, taken whole when it holds no
+  // carriage return and is no piece of its own yet.
+  if (pieces.pending + (end - at) < limit && !std::memchr(buffer + at, kCarriageReturn, end - at)) {
+    pieces.pending += end - at;
+    file.start = end;
+  } else if (!CountPiecesSlowly(file, limit, most, pieces, at, end)) {
+    return false;
+  }
   if (ctrlZ) return CountPiecesSlowly(file, limit, most, pieces, end, end + 1);
   return true;
 }

@@ -67,11 +67,13 @@ std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit);
 // The pieces a reading with ReadTextLine and `limit` gives, counted without
 // being copied, and where some of them begin.
 struct TextPieces {
-  std::int64_t count = 0;      // pieces counted
-  std::size_t pending = 0;     // characters read of the piece after them
-  std::int64_t markEvery = 0;  // when not 0: the byte every piece counted from 0 whose number is a
-                               // multiple of it begins at (the first excepted) goes to `marks`
+  std::int64_t count = 0;              // pieces counted
+  std::size_t pending = 0;             // characters read of the piece after them
+  std::int64_t markEvery = 0;          // when not 0: the byte every piece counted from 0 whose number is a
+                                       // multiple of it begins at (the first excepted) goes to `marks`,
+  std::int64_t markUntil = INT64_MAX;  // up to the piece of this number
   std::vector<std::int64_t>* marks = nullptr;
+  std::int64_t nextMark = 0;  // the number of the next piece marked (0: not yet worked out)
 };
 
 // Counts the pieces in what the buffer holds, reading once when it is

@@ -80,10 +80,10 @@ struct PlainInputClose {
 
 }  // namespace
 
-// The reference converts one worksheet after the other, whatever the
-// scan's places of them.
+// The reference converts one line after the other, whatever the places
+// the scan found.
 void ConvertRows(const std::string& inputName, SheetOutput& out, const FieldSpec* fields, const FileTotals& totals,
-                 std::uint16_t titles, NextWorksheet next, const WorksheetParts*, const std::vector<std::int64_t>*) {
+                 std::uint16_t titles, NextWorksheet next, const WorksheetParts*, const InputMarks*) {
   const std::size_t limit = LineBytesOf(static_cast<std::size_t>(totals.recordLength)) + 1;
   // Room for the whole-field readers to read past the line's end.
   std::unique_ptr<char, MemoryRelease> held(static_cast<char*>(AllocateMemory(limit + 1 + kTextReadSlack)));

@@ -32,7 +32,7 @@ struct PlainScanClose {
 }  // namespace
 
 std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFault& fault,
-                       std::vector<std::int64_t>* worksheetStarts) {
+                       InputMarks* inputMarks) {
   fault = ScanFault{};
   if (options.verbose) {
     WriteOutput("Preprocessing input file\n");
@@ -50,12 +50,12 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFau
   const std::int64_t kept = LinesPerWorksheet();
   const std::int64_t enough = options.splitInput || kept == INT64_MAX ? INT64_MAX : kept + 1;
   std::int64_t count = totals.rowCount;
-  const bool marks = options.splitInput && worksheetStarts && kept != INT64_MAX;
+  const bool marks = options.splitInput && inputMarks && kept != INT64_MAX;
   for (;;) {
     if (count >= enough) break;
     const std::int64_t start = TextFilePosition(plainScanFile);
     if (ReadTextLine(plainScanFile, line.get(), limit) == 0) break;
-    if (marks && count > 0 && count % kept == 0) worksheetStarts->push_back(start);
+    if (marks && count > 0 && count % kept == 0) inputMarks->worksheetStarts.push_back(start);
     PollBreak();
     ++count;
     if (options.verbose) ShowSpinner(kPlainSpinner[count % 4]);
