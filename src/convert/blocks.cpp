@@ -163,12 +163,13 @@ void FreeBlock(LineBlock* block) {
 }
 
 long ReadBlockLine(TextFile& file, char* line, std::size_t limit) {
-  std::size_t read = ReadTextLine(file, line, limit);
+  bool holdsNul = false;
+  std::size_t read = ReadTextLine(file, line, limit, &holdsNul);
   if (file.failed) return kReadFailed;
   if (read == 0) return kEndOfInput;
   if (line[read - 1] == '\n') line[--read] = '\0';
   // The line ends at its first NUL character, if it holds one.
-  const void* nul = std::memchr(line, '\0', read);
+  const void* nul = holdsNul ? std::memchr(line, '\0', read) : nullptr;
   return static_cast<long>(nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - line) : read);
 }
 

@@ -42,6 +42,13 @@ std::size_t NextSpecial(const TextFile& file, std::size_t from) {
   return special;
 }
 
+// The first NUL of the buffer at or after `from`; the end of what it holds
+// when there is none.
+std::size_t NextNul(const TextFile& file, std::size_t from) {
+  const void* nul = std::memchr(file.buffer + from, '\0', file.end - from);
+  return nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - file.buffer) : file.end;
+}
+
 // Copies the bytes of the buffer taken since the last copy, up to `upTo`.
 bool CopyTaken(TextFile& file, std::size_t upTo) {
   while (file.copied < upTo) {
@@ -73,6 +80,7 @@ bool Refill(TextFile& file) {
     file.start = 0;
     file.end = size;
     file.special = NextSpecial(file, 0);
+    file.nul = NextNul(file, 0);
     return true;
   }
   // What the buffer held has been taken whole, and copied: nothing of it is
@@ -90,6 +98,7 @@ bool Refill(TextFile& file) {
       file.end = static_cast<std::size_t>(got);
       file.position += got;
       file.special = NextSpecial(file, 0);
+      file.nul = NextNul(file, 0);
       return true;
     }
     // A stream may keep the read waiting for long: a signal that breaks into
@@ -200,11 +209,13 @@ bool FinishTextCopy(TextFile& file) {
   return CopyTaken(file, file.start);
 }
 
-std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit) {
+std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit, bool* holdsNul) {
   std::size_t count = 0;
+  bool nul = false;
   while (count < limit) {
     if (file.start == file.end && !Refill(file)) break;
     if (file.special < file.start) file.special = NextSpecial(file, file.start);
+    if (file.nul < file.start) file.nul = NextNul(file, file.start);
     const unsigned char* from = file.buffer + file.start;
     std::size_t span = file.end - file.start;
     if (span > limit - count) span = limit - count;
@@ -215,6 +226,7 @@ std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit) {
         static_cast<const unsigned char*>(std::memchr(from, kLineFeed, span));
     const std::size_t run = lineFeed ? static_cast<std::size_t>(lineFeed - from) + 1 : span;
     const std::size_t plain = std::min(run, file.special - file.start);
+    nul = nul || file.nul < file.start + plain;
     std::memcpy(into + count, from, plain);
     count += plain;
     file.start += plain;
@@ -231,6 +243,7 @@ std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit) {
     ++file.start;  // a carriage return: dropped
   }
   into[count] = '\0';
+  if (holdsNul) *holdsNul = nul;
   return count;
 }
 

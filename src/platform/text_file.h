@@ -26,6 +26,7 @@ struct TextFile {
   std::size_t start = 0;
   std::size_t end = 0;
   std::size_t special = 0;  // the first carriage return or Ctrl-Z of the buffer from where it was last looked for
+  std::size_t nul = 0;      // the first NUL character of the buffer from where it was last looked for
   unsigned char buffer[1 << 16];
 };
 
@@ -61,8 +62,9 @@ bool FinishTextCopy(TextFile& file);
 // Reads characters up to and including the next line feed, but never more
 // than `limit`, into `into`, which has room for `limit` + 1 characters; the
 // characters read are followed by a NUL. Returns how many were read; 0 means
-// that nothing could be read (the end of the file or a read failure).
-std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit);
+// that nothing could be read (the end of the file or a read failure). When
+// `holdsNul` is given it tells whether the characters read hold a NUL.
+std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit, bool* holdsNul = nullptr);
 
 // The pieces a reading with ReadTextLine and `limit` gives, counted without
 // being copied, and where some of them begin.

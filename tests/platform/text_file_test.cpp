@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,13 +12,15 @@
 namespace {
 
 // Reads the open file to its end with the limit and closes it; returns the
-// pieces as read.
+// pieces as read. Each piece is said to hold a NUL when it does.
 std::vector<std::string> ReadAllPieces(TextFile& file, std::size_t limit) {
   std::vector<std::string> pieces;
   std::vector<char> buffer(limit + 1, 'x');
-  while (std::size_t count = ReadTextLine(file, buffer.data(), limit)) {
+  bool holdsNul = false;
+  while (std::size_t count = ReadTextLine(file, buffer.data(), limit, &holdsNul)) {
     EXPECT_EQ(buffer[count], '\0');
     pieces.emplace_back(buffer.data(), count);
+    EXPECT_EQ(holdsNul, pieces.back().find('\0') != std::string::npos) << ::testing::PrintToString(pieces.back());
   }
   CloseTextFile(file);
   return pieces;
@@ -119,7 +122,7 @@ TEST(TextFile, ReadsAcrossItsBufferBoundary) {
 // pieces ReadTextLine gives, from a file and from memory, and a count
 // stopped partway leaves the reading where ReadTextLine would.
 TEST(TextFile, CountsThePiecesOfEveryMixAsItReadsThem) {
-  const char alphabet[] = {'a', 'b', '\r', '\n', '\x1A'};
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\x1A', '\0'};
   std::uint32_t seed = 12345;
   TempFolder folder;
   for (int text = 0; text < 300; ++text) {
@@ -129,7 +132,8 @@ TEST(TextFile, CountsThePiecesOfEveryMixAsItReadsThem) {
       seed = seed * 1103515245u + 12345u;
       const std::uint32_t pick = (seed >> 16) % 100;
       // Ctrl-Z now and then, so that most texts go on past a few lines.
-      contents += alphabet[pick < 40 ? 0 : pick < 60 ? 1
+      contents += alphabet[pick < 40 ? 0 : pick < 55 ? 1
+                                       : pick < 60   ? 5
                                        : pick < 75   ? 2
                                        : pick < 97   ? 3
                                                      : 4];
@@ -171,6 +175,19 @@ TEST(TextFile, CountsThePiecesOfEveryMixAsItReadsThem) {
         if (piece > 0 && piece % 2 == 0) places.push_back(place);
       }
       ASSERT_GE(marks.size(), places.size());
+      // Marked up to the fourth piece only, the count leaves the first two
+      // of those marks.
+      static TextFile counting;
+      ASSERT_TRUE(OpenTextFile(counting, folder / "in.txt"));
+      std::vector<std::int64_t> firstMarks;
+      TextPieces countedUntil;
+      countedUntil.markEvery = 2;
+      countedUntil.markUntil = 4;
+      countedUntil.marks = &firstMarks;
+      while (CountTextPieces(counting, limit, INT64_MAX, countedUntil)) {
+      }
+      CloseTextFile(counting);
+      EXPECT_EQ(firstMarks, std::vector<std::int64_t>(marks.begin(), marks.begin() + std::min<std::size_t>(marks.size(), 2)));
       marks.resize(places.size());
       EXPECT_EQ(marks, places);
       for (std::size_t mark = 0; mark < marks.size(); ++mark) {
