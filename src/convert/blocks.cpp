@@ -163,6 +163,8 @@ void FreeBlock(LineBlock* block) {
 }
 
 long ReadBlockLine(TextFile& file, char* line, std::size_t limit) {
+  const long plain = TakePlainLine(file, line, limit);
+  if (plain >= 0) return plain;
   bool holdsNul = false;
   std::size_t read = ReadTextLine(file, line, limit, &holdsNul);
   if (file.failed) return kReadFailed;

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-inline constexpr int kMaxBlockLines = 256;
+inline constexpr int kMaxBlockLines = 1024;
 
 // What ReadBlockLine gives in place of a length.
 inline constexpr long kEndOfInput = -1;

@@ -79,8 +79,7 @@ bool Refill(TextFile& file) {
     file.textRead += size;
     file.start = 0;
     file.end = size;
-    file.special = NextSpecial(file, 0);
-    file.nul = NextNul(file, 0);
+    file.looked = false;
     return true;
   }
   // What the buffer held has been taken whole, and copied: nothing of it is
@@ -97,8 +96,7 @@ bool Refill(TextFile& file) {
       file.start = 0;
       file.end = static_cast<std::size_t>(got);
       file.position += got;
-      file.special = NextSpecial(file, 0);
-      file.nul = NextNul(file, 0);
+      file.looked = false;
       return true;
     }
     // A stream may keep the read waiting for long: a signal that breaks into
@@ -214,8 +212,11 @@ std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit, bool* ho
   bool nul = false;
   while (count < limit) {
     if (file.start == file.end && !Refill(file)) break;
-    if (file.special < file.start) file.special = NextSpecial(file, file.start);
-    if (file.nul < file.start) file.nul = NextNul(file, file.start);
+    // What a buffer holds is looked at where it is first read line by line
+    // (the scan counts its lines without it).
+    if (!file.looked || file.special < file.start) file.special = NextSpecial(file, file.start);
+    if (!file.looked || file.nul < file.start) file.nul = NextNul(file, file.start);
+    file.looked = true;
     const unsigned char* from = file.buffer + file.start;
     std::size_t span = file.end - file.start;
     if (span > limit - count) span = limit - count;
@@ -245,6 +246,20 @@ std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit, bool* ho
   into[count] = '\0';
   if (holdsNul) *holdsNul = nul;
   return count;
+}
+
+long TakePlainLine(TextFile& file, char* into, std::size_t limit) {
+  if (!file.looked || file.special < file.start || file.nul < file.start) return -1;
+  const std::size_t plain = std::min({file.end, file.special, file.nul}) - file.start;
+  const unsigned char* from = file.buffer + file.start;
+  const void* lineFeed = std::memchr(from, kLineFeed, std::min(plain, limit));
+  if (!lineFeed) return -1;
+  const auto length = static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - from);
+  std::memcpy(into, from, length);
+  into[length] = '\0';
+  into[length + 1] = '\0';
+  file.start += length + 1;
+  return static_cast<long>(length);
 }
 
 bool RewindTextFile(TextFile& file) {

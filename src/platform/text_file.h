@@ -25,6 +25,7 @@ struct TextFile {
   bool copyFailed = false;    // a write of the copy failed (the reading stopped there; `error`)
   std::size_t start = 0;
   std::size_t end = 0;
+  bool looked = false;      // the buffer was looked at for the characters below since it was filled
   std::size_t special = 0;  // the first carriage return or Ctrl-Z of the buffer from where it was last looked for
   std::size_t nul = 0;      // the first NUL character of the buffer from where it was last looked for
   unsigned char buffer[1 << 16];
@@ -65,6 +66,13 @@ bool FinishTextCopy(TextFile& file);
 // that nothing could be read (the end of the file or a read failure). When
 // `holdsNul` is given it tells whether the characters read hold a NUL.
 std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit, bool* holdsNul = nullptr);
+
+// The next line, taken as ReadTextLine with `limit` would take it, when
+// the buffer holds it whole with fewer than `limit` characters before its
+// line feed and no carriage return, Ctrl-Z or NUL among them: copied into
+// `into` without its line feed and followed by two NULs, and its length
+// given. -1, with nothing taken, for every other line.
+long TakePlainLine(TextFile& file, char* into, std::size_t limit);
 
 // The pieces a reading with ReadTextLine and `limit` gives, counted without
 // being copied, and where some of them begin.

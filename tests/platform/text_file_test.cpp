@@ -26,6 +26,27 @@ std::vector<std::string> ReadAllPieces(TextFile& file, std::size_t limit) {
   return pieces;
 }
 
+// The same, each plain line taken by TakePlainLine (its line feed put back)
+// and every other read with ReadTextLine.
+std::vector<std::string> TakeAllPieces(TextFile& file, std::size_t limit) {
+  std::vector<std::string> pieces;
+  std::vector<char> buffer(limit + 2, 'x');
+  for (;;) {
+    const long plain = TakePlainLine(file, buffer.data(), limit);
+    if (plain >= 0) {
+      EXPECT_EQ(buffer[static_cast<std::size_t>(plain)], '\0');
+      pieces.emplace_back(std::string(buffer.data(), static_cast<std::size_t>(plain)) + "\n");
+      EXPECT_EQ(pieces.back().find_first_of(std::string("\r\x1A\0", 3)), std::string::npos);
+      continue;
+    }
+    const std::size_t count = ReadTextLine(file, buffer.data(), limit);
+    if (count == 0) break;
+    pieces.emplace_back(buffer.data(), count);
+  }
+  CloseTextFile(file);
+  return pieces;
+}
+
 // Reads the whole file with the limit and returns the pieces as read.
 std::vector<std::string> ReadPieces(const std::string& contents, std::size_t limit) {
   TempFolder folder;
@@ -151,6 +172,12 @@ TEST(TextFile, CountsThePiecesOfEveryMixAsItReadsThem) {
       // From a file in reads of three bytes, across the buffer's refills.
       WriteFile(folder / "in.txt", contents);
       FailTextReadNumber(0, 3);
+      // Plain lines taken whole, the others read, give the same pieces.
+      static TextFile taken;
+      ASSERT_TRUE(OpenTextFile(taken, folder / "in.txt"));
+      EXPECT_EQ(TakeAllPieces(taken, limit), pieces);
+      OpenTextInMemory(taken, contents);
+      EXPECT_EQ(TakeAllPieces(taken, limit), pieces);
       static TextFile file;
       ASSERT_TRUE(OpenTextFile(file, folder / "in.txt"));
       // Every second piece's place marked as it is counted.
