@@ -79,6 +79,7 @@ struct BlockPool {
   // start in) and, the last, for this thread.
   std::int64_t markedLines = 0;
   std::int64_t markedEnd = 0;
+  const std::vector<std::int64_t>* lineStarts = nullptr;  // the scan's marks
   std::int64_t firstRow = 0;
   const FileTotals* totals = nullptr;
   int readersTaken = 0;
@@ -173,6 +174,7 @@ void PlanMarkedBlocks(BlockPool& pool, const FileTotals& totals, const std::vect
   }
   pool.markedLines = lines;
   pool.markedEnd = end;
+  pool.lineStarts = &lineStarts;
   pool.totals = &totals;
 }
 
@@ -233,8 +235,8 @@ void HandOver(BlockPool& pool, long& handedOver) {
 // early is followed by none that passes the check. True when lines remain
 // for that reading, with `at` and the input where they begin; false when
 // the pass is done.
-bool ConvertMarkedBlocks(SheetOutput& out, BlockPool& pool, const std::vector<std::int64_t>& lineStarts,
-                         const std::string& inputName, LinePosition& at) {
+bool ConvertMarkedBlocks(SheetOutput& out, BlockPool& pool, const std::string& inputName, LinePosition& at) {
+  const std::vector<std::int64_t>& lineStarts = *pool.lineStarts;
   const std::int64_t marksPerBlock = pool.markedLines / kMarkedLines;
   const long blocks = static_cast<long>((pool.markedEnd + pool.markedLines - 1) / pool.markedLines);
   std::int64_t writtenTo = TextFilePosition(inputFile);  // the byte after the lines written
@@ -270,11 +272,10 @@ bool ConvertMarkedBlocks(SheetOutput& out, BlockPool& pool, const std::vector<st
 // Converts the lines through the pool, `firstRow` being the row of the
 // first line of every worksheet; `next` opens each further worksheet.
 void ConvertInBlocks(SheetOutput& out, BlockPool& pool, const FieldSpec* fields, const FileTotals& totals,
-                     std::int64_t firstRow, NextWorksheet next, const std::string& inputName,
-                     const std::vector<std::int64_t>* lineStarts) {
+                     std::int64_t firstRow, NextWorksheet next, const std::string& inputName) {
   LinePosition at;
   at.row = firstRow;
-  if (pool.markedLines > 0 && !ConvertMarkedBlocks(out, pool, *lineStarts, inputName, at)) return;
+  if (pool.markedLines > 0 && !ConvertMarkedBlocks(out, pool, inputName, at)) return;
   long filled = pool.handedOver;
   long written = filled;
   bool ended = false;
@@ -336,7 +337,7 @@ struct InputClose {
   if (!converted) {
     const std::vector<std::int64_t>* lineStarts = marks ? &marks->lineStarts : nullptr;
     HeldPool pool = OpenPool(out, totals, ConversionWorkers(totals), firstRow, lineStarts);
-    ConvertInBlocks(out, *pool, fields, totals, firstRow, next, inputName, lineStarts);
+    ConvertInBlocks(out, *pool, fields, totals, firstRow, next, inputName);
   }
 
   if (options.verbose) {

@@ -294,7 +294,7 @@ namespace {
 bool CountPiece(TextFile& file, TextPieces& pieces, std::size_t next, std::int64_t most) {
   ++pieces.count;
   pieces.pending = 0;
-  if (pieces.count == pieces.nextMark) [[unlikely]] {
+  if (pieces.count == pieces.nextMark && pieces.marks) [[unlikely]] {
     const std::int64_t read = file.text ? static_cast<std::int64_t>(file.textRead) : file.position;
     pieces.marks->push_back(read - static_cast<std::int64_t>(file.end - next));
     pieces.nextMark = pieces.markUntil - pieces.nextMark >= pieces.markEvery ? pieces.nextMark + pieces.markEvery
