@@ -6,19 +6,160 @@
 #include "platform/process.h"
 #include "platform/run_input.h"
 #include "platform/text_file.h"
+#include "platform/threads.h"
 #include "run/exit_codes.h"
 #include "run/options.h"
 #include "run/output_kinds.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
 TextFile scanFile;
 constexpr char kSpinner[] = "-\\|/";
 void (*afterScan)() = nullptr;
+
+// ---- Counting by stretches side by side ----
+//
+// A long input read to its end (with /s, or into comma-separated text) is
+// counted on several processors at once: each of as many stretches of it
+// as there are processors (up to kMostStretches) is read by a thread of its
+// own for its line feeds. When every line, its carriage returns and line
+// feed included, fits the reading's limit and there is no Ctrl-Z, each line
+// is one piece and the count is the line feeds (and a last line without
+// one); the marks are found from a line feed noted every kSampleEvery.
+// Anything else (a longer line, a Ctrl-Z, a read that failed or came short,
+// no thread or memory to be had) leaves the count to the one reading, from
+// the start, as do marks closer than kSampleEvery lines.
+
+constexpr std::int64_t kStretchesFrom = std::int64_t{64} << 20;
+std::int64_t stretchesFrom = kStretchesFrom;
+constexpr std::int64_t kStretchesUpTo = std::int64_t{4} << 30;
+constexpr int kMostStretches = 16;
+constexpr std::int64_t kSampleEvery = 512;
+
+struct Stretch {
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+  LineFeedFacts facts;
+  unsigned char* buffer = nullptr;
+  WorkerThread thread;
+  bool started = false;
+  struct Counting* counting = nullptr;
+};
+
+struct Counting {
+  std::mutex lock;
+  std::condition_variable finished;
+  int done = 0;
+  Stretch stretches[kMostStretches];
+  int count = 0;
+  ~Counting() {
+    for (int i = 0; i < count; ++i) {
+      JoinWorkerThread(stretches[i].thread);
+      ReleaseMemory(stretches[i].buffer);
+      ReleaseMemory(stretches[i].facts.after);
+    }
+  }
+};
+
+void CountStretch(void* argument) {
+  Stretch& stretch = *static_cast<Stretch*>(argument);
+  CountLineFeeds(scanFile, stretch.from, stretch.to, kSampleEvery, stretch.buffer, stretch.facts);
+  std::lock_guard<std::mutex> hold(stretch.counting->lock);
+  ++stretch.counting->done;
+  stretch.counting->finished.notify_one();
+}
+
+// The byte after line feed number `lineFeed` (from 1) of the input.
+std::int64_t PlaceOfLineFeed(const Counting& counting, std::int64_t lineFeed, unsigned char* buffer) {
+  int i = 0;
+  while (lineFeed > counting.stretches[i].facts.lineFeeds) lineFeed -= counting.stretches[i++].facts.lineFeeds;
+  const Stretch& stretch = counting.stretches[i];
+  const std::int64_t sample = lineFeed / kSampleEvery;
+  const std::int64_t from = sample > 0 ? stretch.facts.after[sample - 1] : stretch.from;
+  const std::int64_t rest = lineFeed - sample * kSampleEvery;
+  return rest == 0 ? from : PlaceAfterLineFeeds(scanFile, from, rest, buffer);
+}
+
+// Counts the whole input by stretches side by side into `pieces`, with the
+// spinner turning and breaks acted on meanwhile; false, with nothing
+// counted or read of the input, when it is left to the one reading.
+bool CountInStretches(std::int64_t size, std::size_t limit, TextPieces& pieces) {
+  const int processors = AvailableProcessors();
+  if (processors < 2 || size < stretchesFrom || size > kStretchesUpTo || scanFile.stream || scanFile.text ||
+      scanFile.copy >= 0 || pieces.count != 0 || TextFilePosition(scanFile) != 0 ||
+      (pieces.marks && pieces.markEvery < kSampleEvery)) {
+    return false;
+  }
+  Counting counting;
+  const int stretches = std::min(processors, kMostStretches);
+  for (int i = 0; i < stretches; ++i) {
+    Stretch& stretch = counting.stretches[i];
+    stretch.from = size / stretches * i;
+    stretch.to = i + 1 == stretches ? size : size / stretches * (i + 1);
+    stretch.counting = &counting;
+    stretch.buffer = static_cast<unsigned char*>(AllocateMemory(sizeof TextFile::buffer));
+    // Room for a note every kSampleEvery lines, a line being a byte at
+    // least: only what is noted is touched.
+    stretch.facts.afterRoom = static_cast<std::size_t>((stretch.to - stretch.from) / kSampleEvery + 1);
+    stretch.facts.after = static_cast<std::int64_t*>(AllocateMemory(stretch.facts.afterRoom * sizeof(std::int64_t)));
+    counting.count = i + 1;
+    if (!stretch.buffer || !stretch.facts.after || !StartWorkerThread(stretch.thread, CountStretch, &stretch)) {
+      // What was started finishes before the one reading begins.
+      counting.count = i;
+      return false;
+    }
+  }
+  std::unique_lock<std::mutex> hold(counting.lock);
+  while (counting.done < stretches) {
+    counting.finished.wait_for(hold, std::chrono::milliseconds(20));
+    hold.unlock();
+    PollBreak();
+    if (options.verbose) ShowSpinner(kSpinner[counting.done % 4]);
+    hold.lock();
+  }
+  hold.unlock();
+  // Each line must be one piece: no line longer than the limit, also
+  // where a line goes on from one stretch into the next.
+  std::int64_t lineFeeds = 0;
+  std::int64_t pending = 0;  // bytes of the line that goes on past the stretches so far
+  for (int i = 0; i < stretches; ++i) {
+    const Stretch& stretch = counting.stretches[i];
+    const LineFeedFacts& facts = stretch.facts;
+    if (facts.failed || facts.ctrlZ) return false;
+    if (facts.lineFeeds == 0) {
+      pending += stretch.to - stretch.from;
+      continue;
+    }
+    if (pending + (facts.firstLineFeed - stretch.from) + 1 > static_cast<std::int64_t>(limit)) return false;
+    if (facts.longestLine > static_cast<std::int64_t>(limit)) return false;
+    pending = stretch.to - (facts.lastLineFeed + 1);
+    lineFeeds += facts.lineFeeds;
+  }
+  if (pending > static_cast<std::int64_t>(limit)) return false;
+  const std::int64_t count = lineFeeds + (pending > 0 ? 1 : 0);
+  std::vector<std::int64_t> marks;
+  if (pieces.markEvery > 0 && pieces.marks) {
+    for (std::int64_t piece = pieces.markEvery; piece <= count && piece <= pieces.markUntil;
+         piece += pieces.markEvery) {
+      // A last line without a line feed ends at the end of the input.
+      const std::int64_t place =
+          piece > lineFeeds ? size : PlaceOfLineFeed(counting, piece, counting.stretches[0].buffer);
+      if (place < 0) return false;
+      marks.push_back(place);
+    }
+    pieces.marks->insert(pieces.marks->end(), marks.begin(), marks.end());
+  }
+  pieces.count = count;
+  return true;
+}
 
 }  // namespace
 
@@ -63,7 +204,7 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFau
     pieces.markUntil = std::min(kept, kMarkedLines * kMostLineMarks);
     pieces.marks = &marks->lineStarts;
   }
-  bool more = true;
+  bool more = enough != INT64_MAX || !CountInStretches(totals.inputSize, limit, pieces);
   while (more) {
     more = CountTextPieces(scanFile, limit, enough, pieces);
     PollBreak();
@@ -85,4 +226,8 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFau
 
 void RunAfterScan(void (*hook)()) {
   afterScan = hook;
+}
+
+void CountInStretchesFrom(std::int64_t bytes) {
+  stretchesFrom = bytes < 0 ? kStretchesFrom : bytes;
 }

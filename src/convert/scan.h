@@ -43,3 +43,8 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFau
 // Test seam: from now on `hook` runs once every scan has counted the input,
 // before anything else reads it (nullptr: nothing runs).
 void RunAfterScan(void (*hook)());
+
+// Test seam: an input read to its end is counted by stretches side by side
+// (on two processors or more) from `bytes` on, instead of 64 MiB; -1 puts
+// that back.
+void CountInStretchesFrom(std::int64_t bytes);

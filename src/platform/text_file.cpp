@@ -262,6 +262,70 @@ long TakePlainLine(TextFile& file, char* into, std::size_t limit) {
   return static_cast<long>(length);
 }
 
+void CountLineFeeds(const TextFile& of, std::int64_t from, std::int64_t to, std::int64_t sampleEvery,
+                    unsigned char* into, LineFeedFacts& facts) {
+  std::int64_t* const after = facts.after;
+  const std::size_t afterRoom = facts.afterRoom;
+  facts = LineFeedFacts{};
+  facts.after = after;
+  facts.afterRoom = afterRoom;
+  std::int64_t lineStart = -1;  // the byte the current line began at, once a line feed was met
+  std::int64_t untilSample = sampleEvery;
+  for (std::int64_t at = from; at < to;) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(to - at, sizeof TextFile::buffer));
+    const ssize_t got = ReadFile(of.descriptor, into, want, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      facts.failed = true;
+      return;
+    }
+    const auto size = static_cast<std::size_t>(got);
+    if (std::memchr(into, kCtrlZ, size)) facts.ctrlZ = true;
+    const unsigned char* const end = into + size;
+    for (const unsigned char* p = into; p < end;) {
+      const void* found = std::memchr(p, kLineFeed, static_cast<std::size_t>(end - p));
+      if (!found) break;
+      const auto lineFeed = static_cast<const unsigned char*>(found);
+      const std::int64_t place = at + (lineFeed - into);
+      if (facts.lineFeeds == 0) {
+        facts.firstLineFeed = place;
+      } else {
+        facts.longestLine = std::max(facts.longestLine, place + 1 - lineStart);
+      }
+      lineStart = place + 1;
+      facts.lastLineFeed = place;
+      ++facts.lineFeeds;
+      if (--untilSample == 0) {
+        untilSample = sampleEvery;
+        if (facts.afterCount == facts.afterRoom) {
+          facts.failed = true;
+          return;
+        }
+        facts.after[facts.afterCount++] = place + 1;
+      }
+      p = lineFeed + 1;
+    }
+    at += got;
+  }
+}
+
+std::int64_t PlaceAfterLineFeeds(const TextFile& of, std::int64_t from, std::int64_t count, unsigned char* into) {
+  for (std::int64_t at = from;;) {
+    const ssize_t got = ReadFile(of.descriptor, into, sizeof TextFile::buffer, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return -1;
+    const unsigned char* const end = into + got;
+    for (const unsigned char* p = into; p < end;) {
+      const void* found = std::memchr(p, kLineFeed, static_cast<std::size_t>(end - p));
+      if (!found) break;
+      const auto lineFeed = static_cast<const unsigned char*>(found);
+      if (--count == 0) return at + (lineFeed - into) + 1;
+      p = lineFeed + 1;
+    }
+    at += got;
+  }
+}
+
 bool RewindTextFile(TextFile& file) {
   return SeekTextFile(file, 0);
 }

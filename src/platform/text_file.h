@@ -93,6 +93,34 @@ struct TextPieces {
 // gives for the same pieces.
 bool CountTextPieces(TextFile& file, std::size_t limit, std::int64_t most, TextPieces& pieces);
 
+// What a stretch of an open file holds, for counting its lines by stretches
+// side by side: its line feeds, where the first and the last of them are,
+// the longest line that begins and ends within it, and whether it holds a
+// Ctrl-Z. Its bytes are taken as they are (a carriage return is a byte).
+struct LineFeedFacts {
+  std::int64_t lineFeeds = 0;
+  std::int64_t firstLineFeed = -1;  // the byte of the first line feed; -1 when there is none
+  std::int64_t lastLineFeed = -1;
+  std::int64_t longestLine = 0;  // bytes, with its line feed, of the longest line between two line feeds
+  bool ctrlZ = false;
+  bool failed = false;            // a read failed or ended before the stretch did, or `after` was full
+  std::int64_t* after = nullptr;  // the byte after every `sampleEvery`-th line feed, room for afterRoom
+  std::size_t afterRoom = 0;
+  std::size_t afterCount = 0;
+};
+
+// Reads bytes `from` to `to` of the file `of` (a file, not a stream) at
+// places of its own, in buffers of `into` (room for TextFile::buffer), and
+// tells what they hold in `facts`, whose `after` and afterRoom the caller
+// gives. Safe to call for several stretches at once, from as many threads.
+void CountLineFeeds(const TextFile& of, std::int64_t from, std::int64_t to, std::int64_t sampleEvery,
+                    unsigned char* into, LineFeedFacts& facts);
+
+// The byte after the `count`-th line feed from byte `from` of the file `of`
+// on (`count` at least 1), read at places of its own; -1 when the file ends
+// first or a read fails.
+std::int64_t PlaceAfterLineFeeds(const TextFile& of, std::int64_t from, std::int64_t count, unsigned char* into);
+
 // Goes back to the start of the file. False when that is not possible.
 bool RewindTextFile(TextFile& file);
 
