@@ -4,6 +4,7 @@
 #include "convert/date_time.h"
 #include "convert/label_number.h"
 #include "csv/fields.h"
+#include "platform/memory.h"
 #include "run/code_page.h"
 #include "run/leading_integer.h"
 #include "run/options.h"
@@ -46,25 +47,29 @@ inline void ConvertField(Cells& out, const FieldPlan& plan, const FieldStep& ste
 // A field that lies wholly within its line, whose text may be read in
 // words past its end, at the cursor `at`; returns the cursor past it.
 inline Octet* ConvertWholeField(CellBuffer& out, Octet* at, const FieldPlan& plan, const FieldStep& step,
-                                const char* line, std::int16_t row, std::int64_t lineNumber) {
+                                const char* line, std::int16_t row, std::int64_t lineNumber, bool copyLent) {
   switch (step.kind) {
     case ConverterKind::kLabel:
       return WriteWholeLabelCell(at, line + step.start, static_cast<std::size_t>(step.width), step.head, row,
                                  plan.labelPrefix);
-    case ConverterKind::kNumber: return WriteWholeNumberCell(out, at, step, line, row, lineNumber);
+    case ConverterKind::kNumber: return WriteWholeNumberCell(out, at, step, line, row, lineNumber, copyLent);
     case ConverterKind::kDate: return WriteWholeDateCell(out, at, step, line, row, lineNumber);
     case ConverterKind::kTime: return WriteWholeTimeCell(out, at, step, line, row, lineNumber);
   }
   return at;
 }
 
-// A line that holds every included field whole, into a cell buffer.
+// A line that holds every included field whole, into a cell buffer. The
+// converters take and give back no memory but the number fields' working
+// copies, so that whether each would be the thread's kept block, lent where
+// it lies, is the same for every field of the line.
 inline void ConvertWholeLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::int16_t row,
                              std::int64_t lineNumber) {
   Octet* at = out.bytes + out.used;
+  const bool copyLent = LendsKeptMemory(plan.numberCopy);
   const FieldStep* const end = plan.steps + plan.stepCount;
   for (const FieldStep* step = plan.steps; step < end; ++step) {
-    at = ConvertWholeField(out, at, plan, *step, line, row, lineNumber);
+    at = ConvertWholeField(out, at, plan, *step, line, row, lineNumber, copyLent);
   }
   out.used = static_cast<std::size_t>(at - out.bytes);
 }
@@ -217,6 +222,7 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
   plan.labelPrefix = options.labelPrefix;
   plan.stepCount = 0;
   plan.wholeLength = 0;
+  plan.numberCopy = 0;
   std::size_t start = 0;
   for (int i = 0; i < totals.fieldCount && plan.stepCount < kMostColumns; ++i) {
     const FieldSpec& field = fields[i];
@@ -228,6 +234,7 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
       // checked the range 0 to 15.
       if (step.kind == ConverterKind::kNumber) {
         step.decimals = static_cast<std::int16_t>(LeadingInteger(field.descriptor + 1));
+        plan.numberCopy = std::max(plan.numberCopy, static_cast<std::size_t>(std::max<std::int16_t>(field.length, 0)) + 1);
         if (field.length <= 8 && start + static_cast<std::size_t>(field.length) >= 8) {
           step.endWordKept = ~std::uint64_t{0} << (8 * (8 - field.length));
         }

@@ -43,31 +43,45 @@ inline double NumberValue(double value, bool hasPoint, std::int16_t decimals) {
   return number;
 }
 
+// The plain reading of a number field's text. `kWhole`: the text is the
+// field's whole width and may be read in words past its end.
+template <bool kWhole>
+[[gnu::always_inline]] inline PlainNumber ReadPlainField(std::string_view text, std::int16_t width,
+                                                         std::uint64_t endWordKept) {
+  PlainNumber number;
+  if constexpr (kWhole) {
+    if (endWordKept != 0) {
+      const std::uint64_t word = LoadEight(text.data() + text.size() - 8);
+      return ReadPlainWordNumber((word & endWordKept) | (kBlanks & ~endWordKept));
+    }
+    return ReadWholePlainNumber(text.data(), text.size());
+  }
+  text = UpToWidth(text, width);
+  number.reading = ReadPlainDecimal(text.data(), text.size(), number.value, number.hasPoint);
+  return number;
+}
+
 // What the text of a number field reads as: the working copy taken, the
 // text read straight from the field in its common forms and from the copy
 // by the general reader in every other. False when there is no memory for
-// the copy. `kWhole`: the text is the field's whole width and may be read
-// in words past its end.
+// the copy. With `copyLent` the caller has found that the copy would be
+// the thread's kept block, lent where it lies (LendsKeptMemory), so that
+// it is borrowed only for a text the general reader reads.
 template <bool kWhole>
 [[gnu::always_inline]] inline bool ReadNumberField(std::string_view text, std::int16_t width,
-                                                   std::uint64_t endWordKept, PlainNumber& number) {
+                                                   std::uint64_t endWordKept, bool copyLent, PlainNumber& number) {
+  if (copyLent) [[likely]] {
+    number = ReadPlainField<kWhole>(text, width, endWordKept);
+    if (number.reading != PlainReading::kOther) [[likely]]
+      return true;
+  }
   const std::size_t capacity = static_cast<std::size_t>(std::max<std::int16_t>(width, 0));
   char* copy = static_cast<char*>(BorrowMemory(capacity + 1));
   if (copy == nullptr) [[unlikely]]
     return false;
-  if constexpr (kWhole) {
-    if (endWordKept != 0) {
-      const std::uint64_t word = LoadEight(text.data() + text.size() - 8);
-      number = ReadPlainWordNumber((word & endWordKept) | (kBlanks & ~endWordKept));
-    } else {
-      number = ReadWholePlainNumber(text.data(), text.size());
-    }
-  } else {
-    text = UpToWidth(text, width);
-    number.reading = ReadPlainDecimal(text.data(), text.size(), number.value, number.hasPoint);
-  }
+  if (!copyLent) number = ReadPlainField<kWhole>(text, width, endWordKept);
   if (number.reading == PlainReading::kOther) [[unlikely]]
-    number = ReadCopiedNumber(copy, text);
+    number = ReadCopiedNumber(copy, UpToWidth(text, width));
   ReturnBorrowedMemory(copy);
   return true;
 }
@@ -77,7 +91,7 @@ template <typename Cells>
 inline void WriteNumberCellTo(Cells& out, std::string_view text, std::int16_t width, std::int16_t decimals,
                               std::uint64_t head, std::int16_t row, FieldPlace place) {
   PlainNumber number;
-  if (!ReadNumberField<false>(text, width, 0, number)) [[unlikely]] {
+  if (!ReadNumberField<false>(text, width, 0, false, number)) [[unlikely]] {
     FailCellMemory(out);
     return;
   }
@@ -115,10 +129,10 @@ void WriteNumberCell(CellBuffer& out, std::string_view text, std::int16_t width,
 }
 
 Octet* WriteWholeNumberCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
-                            std::int64_t lineNumber) {
+                            std::int64_t lineNumber, bool copyLent) {
   PlainNumber number;
   if (!ReadNumberField<true>(std::string_view(line + step.start, static_cast<std::size_t>(step.width)), step.width,
-                             step.endWordKept, number)) [[unlikely]] {
+                             step.endWordKept, copyLent, number)) [[unlikely]] {
     return WriteAtCursor(out, at, [&] { FailCellMemory(out); });
   }
   switch (number.reading) {
