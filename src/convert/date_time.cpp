@@ -28,6 +28,31 @@ constexpr std::int16_t kDaysBeforeMonth[2][13] = {
 // Years count from 1900; the worksheet's dates run to 2099.
 constexpr std::int16_t kLastYear = 199;
 
+// What a date read from its digit pairs looks up, its month being two
+// digits (0 to 99): by whether the year is a leap year and by month, the
+// days of the month (0 for no month) and kDaysBeforeMonth; by year, the
+// serial of the day before its first, leap days before it counted and
+// 1900's own (see DateSerial).
+struct MonthOfYear {
+  std::int16_t daysBefore = 0;
+  std::uint8_t days = 0;
+};
+struct DateTables {
+  MonthOfYear months[2][100];
+  std::int32_t yearSerial[kLastYear + 1];
+};
+constexpr DateTables MakeDateTables() {
+  DateTables tables{};
+  for (int leap = 0; leap < 2; ++leap) {
+    for (int month = 1; month <= 12; ++month) {
+      tables.months[leap][month] = MonthOfYear{kDaysBeforeMonth[leap][month], kDaysInMonth[leap][month]};
+    }
+  }
+  for (int year = 0; year <= kLastYear; ++year) tables.yearSerial[year] = year * 365 + year / 4 + 1;
+  return tables;
+}
+constexpr DateTables kDateTables = MakeDateTables();
+
 // A digit group that is not simply two digits, read like a plain integer:
 // leading white space, one sign, digits up to the first other character; no
 // digits read as 0.
@@ -244,14 +269,14 @@ DigitGroups GroupsOfWidth(std::int16_t width) {
 template <bool kTwoWords>
 [[gnu::always_inline]] inline bool ReadWholeGroups(const DigitGroups& groups, const char* text, int (&group)[4]) {
   const std::uint64_t first = LoadEight(text);
-  std::uint64_t notDigits = NotDigitMarks(first) & groups.digits[0];
+  std::uint64_t notDigits = NotDigitBits(first) & groups.digits[0];
   // A field of one word reads no group from the second word's bytes, which
   // are left as they are.
   unsigned char values[24];
   StoreEight(values, DigitPairs(first));
   if constexpr (kTwoWords) {
     const std::uint64_t second = LoadEight(text + groups.secondWord);
-    notDigits |= NotDigitMarks(second) & groups.digits[1];
+    notDigits |= NotDigitBits(second) & groups.digits[1];
     StoreEight(values + 8, DigitPairs(second));
   }
   StoreEight(values + 16, 0);
@@ -325,9 +350,27 @@ DigitGroups PlanTimeGroups(const TimeLayout& time, std::int16_t width) {
 
 namespace {
 
+// True when the whole field at `text` (which may be read in words past its
+// end) carries the afternoon mark.
+inline bool WholeFieldAfternoon(const char* text, const FieldStep& step) {
+  if (step.groups.markBytes != 0) {
+    const std::uint64_t word = LoadEight(text) & step.groups.markBytes;
+    if ((word & kHighBits) == 0) {
+      // A p or P (only they fold to p with the case bit set) whose next
+      // byte differs from it in the bits of 0x1D: p is followed by m, P by
+      // M. The bytes after the field are zeros, which no such byte follows.
+      const std::uint64_t p = BytesEqual(word | kEachByte * 0x20, 'p');
+      return (p & BytesEqual(word ^ word >> 8, 'p' ^ 'm')) != 0;
+    }
+  }
+  return HasAfternoonMark(std::string_view(text, static_cast<std::size_t>(step.width)));
+}
+
+}  // namespace
+
 template <bool kTwoWords>
-[[gnu::always_inline]] inline Octet* WriteWordsDateCell(CellBuffer& out, Octet* at, const FieldStep& step,
-                                                        const char* line, std::int16_t row, std::int64_t lineNumber) {
+Octet* WriteWordsDateCell(CellBuffer& out, Octet* at, const FieldStep& step,
+                          const char* line, std::int16_t row, std::int64_t lineNumber) {
   const DigitGroups& groups = step.groups;
   int group[4];
   if (!ReadWholeGroups<kTwoWords>(groups, line + step.start, group)) [[unlikely]] {
@@ -340,34 +383,19 @@ template <bool kTwoWords>
   const int day = group[0] + groups.dayDefault;
   int year = yearRead + groups.yearDefault;
   if (year < groups.centuryMin) year += 100;
-  if (!IsValidDate(day, month, year)) [[unlikely]] {
+  // As IsValidDate and DateSerial, from the tables: the month is two digits.
+  const auto years = static_cast<std::uint32_t>(year);
+  const MonthOfYear* const ofYear = kDateTables.months[IsLeapYear(year)];
+  if (years > kLastYear || static_cast<std::uint32_t>(day - 1) >= ofYear[month].days) [[unlikely]] {
     return WriteAtCursor(out, at, [&] { RejectWholeField(out, "\nInvalid date value in field ", step, row, lineNumber); });
   }
-  return WriteNumberRecordAt(at, step.head, row, static_cast<double>(DateSerial(day, month, year)));
-}
-
-// True when the whole field at `text` (which may be read in words past its
-// end) carries the afternoon mark.
-inline bool WholeFieldAfternoon(const char* text, const FieldStep& step) {
-  if (step.groups.markBytes != 0) {
-    const std::uint64_t word = LoadEight(text) & step.groups.markBytes;
-    if ((word & kHighBits) == 0) {
-      // Folded to small letters, p followed by m; only p and P fold to p,
-      // only m and M to m. The two must then be of one case: the case bit
-      // of each byte held against that of the next.
-      const std::uint64_t folded = word | kEachByte * 0x20;
-      const std::uint64_t mark = BytesEqual(folded, 'p') & BytesEqual(folded, 'm') >> 8;
-      const std::uint64_t cases = word & kEachByte * 0x20;
-      const std::uint64_t sameCase = ~(cases ^ cases >> 8) << 2;
-      return (mark & sameCase) != 0;
-    }
-  }
-  return HasAfternoonMark(std::string_view(text, static_cast<std::size_t>(step.width)));
+  const std::int32_t serial = kDateTables.yearSerial[years] + ofYear[month].daysBefore + day;
+  return WriteNumberRecordAt(at, step.head, row, static_cast<double>(serial));
 }
 
 template <bool kTwoWords>
-[[gnu::always_inline]] inline Octet* WriteWordsTimeCell(CellBuffer& out, Octet* at, const FieldStep& step,
-                                                        const char* line, std::int16_t row, std::int64_t lineNumber) {
+Octet* WriteWordsTimeCell(CellBuffer& out, Octet* at, const FieldStep& step,
+                          const char* line, std::int16_t row, std::int64_t lineNumber) {
   const DigitGroups& groups = step.groups;
   int group[4];
   if (!ReadWholeGroups<kTwoWords>(groups, line + step.start, group)) [[unlikely]] {
@@ -389,7 +417,14 @@ template <bool kTwoWords>
   return WriteNumberRecordAt(at, step.head, row, static_cast<double>(seconds) / 86400.0);
 }
 
-}  // namespace
+template Octet* WriteWordsDateCell<false>(CellBuffer& out, Octet* at, const FieldStep& step, const char* line,
+                                          std::int16_t row, std::int64_t lineNumber);
+template Octet* WriteWordsDateCell<true>(CellBuffer& out, Octet* at, const FieldStep& step, const char* line,
+                                         std::int16_t row, std::int64_t lineNumber);
+template Octet* WriteWordsTimeCell<false>(CellBuffer& out, Octet* at, const FieldStep& step, const char* line,
+                                          std::int16_t row, std::int64_t lineNumber);
+template Octet* WriteWordsTimeCell<true>(CellBuffer& out, Octet* at, const FieldStep& step, const char* line,
+                                         std::int16_t row, std::int64_t lineNumber);
 
 Octet* WriteWholeDateCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
                           std::int64_t lineNumber) {

@@ -53,12 +53,30 @@ struct DigitGroups {
   std::int32_t secondDefault = 0;
 };
 
+// How the walk of a line that holds every included field whole converts a
+// field, chosen once for the field so that the walk asks one question of
+// each: a number field read as the word that ends with it (endWordKept) or
+// from its text, a date or time field read from its one word or its two
+// (DigitGroups::inWords) or from its text.
+enum class WholeStep : std::uint8_t {
+  kLabel,
+  kNumberInWord,
+  kNumber,
+  kDateInWord,
+  kDateInWords,
+  kDate,
+  kTimeInWord,
+  kTimeInWords,
+  kTime
+};
+
 struct FieldStep {
   std::uint64_t head = 0;   // the head word of its cells (wk1/cells.h): a label's for an empty text, else a number's
   std::uint32_t start = 0;  // offset of the field in the line
   std::int16_t width = 0;   // the field's length
   std::int16_t column = 0;  // its worksheet column
   ConverterKind kind = ConverterKind::kLabel;
+  WholeStep whole = WholeStep::kLabel;
   std::int16_t decimals = 0;  // implied decimal places of a number field
   // Of a number field of up to eight characters that ends eight characters
   // or more into its line: the bytes of the word of the eight characters up

@@ -48,13 +48,18 @@ inline void ConvertField(Cells& out, const FieldPlan& plan, const FieldStep& ste
 // words past its end, at the cursor `at`; returns the cursor past it.
 inline Octet* ConvertWholeField(CellBuffer& out, Octet* at, const FieldPlan& plan, const FieldStep& step,
                                 const char* line, std::int16_t row, std::int64_t lineNumber, bool copyLent) {
-  switch (step.kind) {
-    case ConverterKind::kLabel:
+  switch (step.whole) {
+    case WholeStep::kLabel:
       return WriteWholeLabelCell(at, line + step.start, static_cast<std::size_t>(step.width), step.head, row,
                                  plan.labelPrefix);
-    case ConverterKind::kNumber: return WriteWholeNumberCell(out, at, step, line, row, lineNumber, copyLent);
-    case ConverterKind::kDate: return WriteWholeDateCell(out, at, step, line, row, lineNumber);
-    case ConverterKind::kTime: return WriteWholeTimeCell(out, at, step, line, row, lineNumber);
+    case WholeStep::kNumberInWord: return WriteWholeNumberCell<true>(out, at, step, line, row, lineNumber, copyLent);
+    case WholeStep::kNumber: return WriteWholeNumberCell<false>(out, at, step, line, row, lineNumber, copyLent);
+    case WholeStep::kDateInWord: return WriteWordsDateCell<false>(out, at, step, line, row, lineNumber);
+    case WholeStep::kDateInWords: return WriteWordsDateCell<true>(out, at, step, line, row, lineNumber);
+    case WholeStep::kDate: return WriteWholeDateCell(out, at, step, line, row, lineNumber);
+    case WholeStep::kTimeInWord: return WriteWordsTimeCell<false>(out, at, step, line, row, lineNumber);
+    case WholeStep::kTimeInWords: return WriteWordsTimeCell<true>(out, at, step, line, row, lineNumber);
+    case WholeStep::kTime: return WriteWholeTimeCell(out, at, step, line, row, lineNumber);
   }
   return at;
 }
@@ -80,6 +85,21 @@ inline void ConvertWholeLine(Wk1Output& out, const FieldPlan& plan, const char* 
     ConvertField(out, plan, *step, std::string_view(line + step->start, static_cast<std::size_t>(step->width)), row,
                  lineNumber);
   }
+}
+
+// How the walk of a whole line converts the field.
+WholeStep WholeStepOf(const FieldStep& step) {
+  switch (step.kind) {
+    case ConverterKind::kLabel: return WholeStep::kLabel;
+    case ConverterKind::kNumber: return step.endWordKept != 0 ? WholeStep::kNumberInWord : WholeStep::kNumber;
+    case ConverterKind::kDate:
+      if (!step.groups.inWords) return WholeStep::kDate;
+      return step.groups.secondWord == 0 ? WholeStep::kDateInWord : WholeStep::kDateInWords;
+    case ConverterKind::kTime:
+      if (!step.groups.inWords) return WholeStep::kTime;
+      return step.groups.secondWord == 0 ? WholeStep::kTimeInWord : WholeStep::kTimeInWords;
+  }
+  return WholeStep::kLabel;
 }
 
 // The head word of a field's cells.
@@ -246,6 +266,7 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
       if (step.kind == ConverterKind::kDate) step.groups = PlanDateGroups(field.date, field.length);
       if (step.kind == ConverterKind::kTime) step.groups = PlanTimeGroups(field.time, field.length);
       step.head = HeadOf(step);
+      step.whole = WholeStepOf(step);
       plan.steps[plan.stepCount++] = step;
       plan.wholeLength = start + static_cast<std::size_t>(field.length);
     }

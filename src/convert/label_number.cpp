@@ -43,22 +43,31 @@ inline double NumberValue(double value, bool hasPoint, std::int16_t decimals) {
   return number;
 }
 
-// The plain reading of a number field's text. `kWhole`: the text is the
-// field's whole width and may be read in words past its end.
-template <bool kWhole>
+// How a number field's text is read: cut to the width, or as the field's
+// whole width, which may be read in words past its end, and then possibly
+// as the word of eight characters that ends with it, the bytes before it
+// blanks (endWordKept).
+enum class NumberText : unsigned char {
+  kCut,
+  kWhole,
+  kInWord
+};
+
+// The plain reading of a number field's text.
+template <NumberText kText>
 [[gnu::always_inline]] inline PlainNumber ReadPlainField(std::string_view text, std::int16_t width,
                                                          std::uint64_t endWordKept) {
-  PlainNumber number;
-  if constexpr (kWhole) {
-    if (endWordKept != 0) {
-      const std::uint64_t word = LoadEight(text.data() + text.size() - 8);
-      return ReadPlainWordNumber((word & endWordKept) | (kBlanks & ~endWordKept));
-    }
+  if constexpr (kText == NumberText::kInWord) {
+    const std::uint64_t word = LoadEight(text.data() + text.size() - 8);
+    return ReadPlainWordNumber((word & endWordKept) | (kBlanks & ~endWordKept));
+  } else if constexpr (kText == NumberText::kWhole) {
     return ReadWholePlainNumber(text.data(), text.size());
+  } else {
+    PlainNumber number;
+    text = UpToWidth(text, width);
+    number.reading = ReadPlainDecimal(text.data(), text.size(), number.value, number.hasPoint);
+    return number;
   }
-  text = UpToWidth(text, width);
-  number.reading = ReadPlainDecimal(text.data(), text.size(), number.value, number.hasPoint);
-  return number;
 }
 
 // What the text of a number field reads as: the working copy taken, the
@@ -67,11 +76,11 @@ template <bool kWhole>
 // the copy. With `copyLent` the caller has found that the copy would be
 // the thread's kept block, lent where it lies (LendsKeptMemory), so that
 // it is borrowed only for a text the general reader reads.
-template <bool kWhole>
+template <NumberText kText>
 [[gnu::always_inline]] inline bool ReadNumberField(std::string_view text, std::int16_t width,
                                                    std::uint64_t endWordKept, bool copyLent, PlainNumber& number) {
   if (copyLent) [[likely]] {
-    number = ReadPlainField<kWhole>(text, width, endWordKept);
+    number = ReadPlainField<kText>(text, width, endWordKept);
     if (number.reading != PlainReading::kOther) [[likely]]
       return true;
   }
@@ -79,7 +88,7 @@ template <bool kWhole>
   char* copy = static_cast<char*>(BorrowMemory(capacity + 1));
   if (copy == nullptr) [[unlikely]]
     return false;
-  if (!copyLent) number = ReadPlainField<kWhole>(text, width, endWordKept);
+  if (!copyLent) number = ReadPlainField<kText>(text, width, endWordKept);
   if (number.reading == PlainReading::kOther) [[unlikely]]
     number = ReadCopiedNumber(copy, UpToWidth(text, width));
   ReturnBorrowedMemory(copy);
@@ -91,7 +100,7 @@ template <typename Cells>
 inline void WriteNumberCellTo(Cells& out, std::string_view text, std::int16_t width, std::int16_t decimals,
                               std::uint64_t head, std::int16_t row, FieldPlace place) {
   PlainNumber number;
-  if (!ReadNumberField<false>(text, width, 0, false, number)) [[unlikely]] {
+  if (!ReadNumberField<NumberText::kCut>(text, width, 0, false, number)) [[unlikely]] {
     FailCellMemory(out);
     return;
   }
@@ -128,11 +137,11 @@ void WriteNumberCell(CellBuffer& out, std::string_view text, std::int16_t width,
                     place);
 }
 
+template <bool kInWord>
 Octet* WriteWholeNumberCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
                             std::int64_t lineNumber, bool copyLent) {
   PlainNumber number;
-  if (!ReadNumberField<true>(std::string_view(line + step.start, static_cast<std::size_t>(step.width)), step.width,
-                             step.endWordKept, copyLent, number)) [[unlikely]] {
+  if (!ReadNumberField < kInWord ? NumberText::kInWord : NumberText::kWhole > (std::string_view(line + step.start, static_cast<std::size_t>(step.width)), step.width, step.endWordKept, copyLent, number)) [[unlikely]] {
     return WriteAtCursor(out, at, [&] { FailCellMemory(out); });
   }
   switch (number.reading) {
@@ -146,3 +155,8 @@ Octet* WriteWholeNumberCell(CellBuffer& out, Octet* at, const FieldStep& step, c
                 FieldPlace{lineNumber, step.field->label});
   });
 }
+
+template Octet* WriteWholeNumberCell<false>(CellBuffer& out, Octet* at, const FieldStep& step, const char* line,
+                                            std::int16_t row, std::int64_t lineNumber, bool copyLent);
+template Octet* WriteWholeNumberCell<true>(CellBuffer& out, Octet* at, const FieldStep& step, const char* line,
+                                           std::int16_t row, std::int64_t lineNumber, bool copyLent);
