@@ -55,12 +55,13 @@ struct DigitGroups {
 
 // How the walk of a line that holds every included field whole converts a
 // field, chosen once for the field so that the walk asks one question of
-// each: a number field read as the word that ends with it (endWordKept) or
-// from its text, a date or time field read from its one word or its two
+// each: a number field read as the word that ends with it (of up to eight
+// characters: endWordKept; of nine to sixteen: leadBytes) or from its text, a date or time field read from its one word or its two
 // (DigitGroups::inWords) or from its text.
 enum class WholeStep : std::uint8_t {
   kLabel,
   kNumberInWord,
+  kNumberInWords,
   kNumber,
   kDateInWord,
   kDateInWords,
@@ -83,6 +84,11 @@ struct FieldStep {
   // to its end that are the field's (0xFF each), so that the field is read
   // as one word; 0 for every other field.
   std::uint64_t endWordKept = 0;
+  // Of a number field of nine to sixteen characters: the bytes of its first
+  // word that lie before its last eight (0xFF each), which must be blanks
+  // for the field to be read as the word of its last eight; 0 for every
+  // other field.
+  std::uint64_t leadBytes = 0;
   DateLayout date;                   // the layout's, for a date field
   TimeLayout time;                   // the layout's, for a time field
   DigitGroups groups;                // for a date or time field

@@ -52,8 +52,12 @@ inline Octet* ConvertWholeField(CellBuffer& out, Octet* at, const FieldPlan& pla
     case WholeStep::kLabel:
       return WriteWholeLabelCell(at, line + step.start, static_cast<std::size_t>(step.width), step.head, row,
                                  plan.labelPrefix);
-    case WholeStep::kNumberInWord: return WriteWholeNumberCell<true>(out, at, step, line, row, lineNumber, copyLent);
-    case WholeStep::kNumber: return WriteWholeNumberCell<false>(out, at, step, line, row, lineNumber, copyLent);
+    case WholeStep::kNumberInWord:
+      return WriteWholeNumberCell<WholeStep::kNumberInWord>(out, at, step, line, row, lineNumber, copyLent);
+    case WholeStep::kNumberInWords:
+      return WriteWholeNumberCell<WholeStep::kNumberInWords>(out, at, step, line, row, lineNumber, copyLent);
+    case WholeStep::kNumber:
+      return WriteWholeNumberCell<WholeStep::kNumber>(out, at, step, line, row, lineNumber, copyLent);
     case WholeStep::kDateInWord: return WriteWordsDateCell<false>(out, at, step, line, row, lineNumber);
     case WholeStep::kDateInWords: return WriteWordsDateCell<true>(out, at, step, line, row, lineNumber);
     case WholeStep::kDate: return WriteWholeDateCell(out, at, step, line, row, lineNumber);
@@ -91,7 +95,9 @@ inline void ConvertWholeLine(Wk1Output& out, const FieldPlan& plan, const char* 
 WholeStep WholeStepOf(const FieldStep& step) {
   switch (step.kind) {
     case ConverterKind::kLabel: return WholeStep::kLabel;
-    case ConverterKind::kNumber: return step.endWordKept != 0 ? WholeStep::kNumberInWord : WholeStep::kNumber;
+    case ConverterKind::kNumber:
+      if (step.endWordKept != 0) return WholeStep::kNumberInWord;
+      return step.leadBytes != 0 ? WholeStep::kNumberInWords : WholeStep::kNumber;
     case ConverterKind::kDate:
       if (!step.groups.inWords) return WholeStep::kDate;
       return step.groups.secondWord == 0 ? WholeStep::kDateInWord : WholeStep::kDateInWords;
@@ -258,6 +264,7 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
         if (field.length <= 8 && start + static_cast<std::size_t>(field.length) >= 8) {
           step.endWordKept = ~std::uint64_t{0} << (8 * (8 - field.length));
         }
+        if (field.length > 8 && field.length <= 16) step.leadBytes = ~std::uint64_t{0} >> (8 * (16 - field.length));
       }
       step.column = field.column;
       step.date = field.date;

@@ -44,22 +44,30 @@ inline double NumberValue(double value, bool hasPoint, std::int16_t decimals) {
 }
 
 // How a number field's text is read: cut to the width, or as the field's
-// whole width, which may be read in words past its end, and then possibly
-// as the word of eight characters that ends with it, the bytes before it
-// blanks (endWordKept).
+// whole width, which may be read in words past its end; and then possibly
+// as the word of eight characters that ends with it: of a field of up to
+// eight characters, the bytes before it made blanks (FieldStep::endWordKept
+// as `kept`), of a field of nine to sixteen, when the characters before its
+// last eight are blanks (FieldStep::leadBytes as `kept`).
 enum class NumberText : unsigned char {
   kCut,
   kWhole,
-  kInWord
+  kInWord,
+  kInLastWord
 };
 
 // The plain reading of a number field's text.
 template <NumberText kText>
 [[gnu::always_inline]] inline PlainNumber ReadPlainField(std::string_view text, std::int16_t width,
-                                                         std::uint64_t endWordKept) {
+                                                         std::uint64_t kept) {
   if constexpr (kText == NumberText::kInWord) {
     const std::uint64_t word = LoadEight(text.data() + text.size() - 8);
-    return ReadPlainWordNumber((word & endWordKept) | (kBlanks & ~endWordKept));
+    return ReadPlainWordNumber((word & kept) | (kBlanks & ~kept));
+  } else if constexpr (kText == NumberText::kInLastWord) {
+    if (((LoadEight(text.data()) ^ kBlanks) & kept) == 0) [[likely]] {
+      return ReadPlainWordNumber(LoadEight(text.data() + text.size() - 8));
+    }
+    return ReadWholePlainNumber(text.data(), text.size());
   } else if constexpr (kText == NumberText::kWhole) {
     return ReadWholePlainNumber(text.data(), text.size());
   } else {
@@ -78,9 +86,9 @@ template <NumberText kText>
 // it is borrowed only for a text the general reader reads.
 template <NumberText kText>
 [[gnu::always_inline]] inline bool ReadNumberField(std::string_view text, std::int16_t width,
-                                                   std::uint64_t endWordKept, bool copyLent, PlainNumber& number) {
+                                                   std::uint64_t kept, bool copyLent, PlainNumber& number) {
   if (copyLent) [[likely]] {
-    number = ReadPlainField<kText>(text, width, endWordKept);
+    number = ReadPlainField<kText>(text, width, kept);
     if (number.reading != PlainReading::kOther) [[likely]]
       return true;
   }
@@ -88,7 +96,7 @@ template <NumberText kText>
   char* copy = static_cast<char*>(BorrowMemory(capacity + 1));
   if (copy == nullptr) [[unlikely]]
     return false;
-  if (!copyLent) number = ReadPlainField<kText>(text, width, endWordKept);
+  if (!copyLent) number = ReadPlainField<kText>(text, width, kept);
   if (number.reading == PlainReading::kOther) [[unlikely]]
     number = ReadCopiedNumber(copy, UpToWidth(text, width));
   ReturnBorrowedMemory(copy);
@@ -137,11 +145,16 @@ void WriteNumberCell(CellBuffer& out, std::string_view text, std::int16_t width,
                     place);
 }
 
-template <bool kInWord>
+template <WholeStep kStep>
 Octet* WriteWholeNumberCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
                             std::int64_t lineNumber, bool copyLent) {
+  constexpr NumberText kText = kStep == WholeStep::kNumberInWord    ? NumberText::kInWord
+                               : kStep == WholeStep::kNumberInWords ? NumberText::kInLastWord
+                                                                    : NumberText::kWhole;
+  const std::string_view text(line + step.start, static_cast<std::size_t>(step.width));
+  const std::uint64_t kept = kText == NumberText::kInWord ? step.endWordKept : step.leadBytes;
   PlainNumber number;
-  if (!ReadNumberField < kInWord ? NumberText::kInWord : NumberText::kWhole > (std::string_view(line + step.start, static_cast<std::size_t>(step.width)), step.width, step.endWordKept, copyLent, number)) [[unlikely]] {
+  if (!ReadNumberField<kText>(text, step.width, kept, copyLent, number)) [[unlikely]] {
     return WriteAtCursor(out, at, [&] { FailCellMemory(out); });
   }
   switch (number.reading) {
@@ -156,7 +169,12 @@ Octet* WriteWholeNumberCell(CellBuffer& out, Octet* at, const FieldStep& step, c
   });
 }
 
-template Octet* WriteWholeNumberCell<false>(CellBuffer& out, Octet* at, const FieldStep& step, const char* line,
-                                            std::int16_t row, std::int64_t lineNumber, bool copyLent);
-template Octet* WriteWholeNumberCell<true>(CellBuffer& out, Octet* at, const FieldStep& step, const char* line,
-                                           std::int16_t row, std::int64_t lineNumber, bool copyLent);
+template Octet* WriteWholeNumberCell<WholeStep::kNumberInWord>(CellBuffer& out, Octet* at, const FieldStep& step,
+                                                               const char* line, std::int16_t row,
+                                                               std::int64_t lineNumber, bool copyLent);
+template Octet* WriteWholeNumberCell<WholeStep::kNumberInWords>(CellBuffer& out, Octet* at, const FieldStep& step,
+                                                                const char* line, std::int16_t row,
+                                                                std::int64_t lineNumber, bool copyLent);
+template Octet* WriteWholeNumberCell<WholeStep::kNumber>(CellBuffer& out, Octet* at, const FieldStep& step,
+                                                         const char* line, std::int16_t row, std::int64_t lineNumber,
+                                                         bool copyLent);

@@ -29,8 +29,8 @@ void WriteNumberCell(CellBuffer& out, std::string_view text, std::int16_t width,
 // past its end (see kTextReadSlack). Invalid text is reported as input line
 // `lineNumber`'s. `copyLent`: LendsKeptMemory holds for the field's working
 // copy (platform/memory.h), which is then borrowed only when it is used.
-// `kInWord`: the field is read as the word that ends with it (endWordKept).
-template <bool kInWord>
+// `kStep`: how the field is read (kNumberInWord, kNumberInWords or kNumber).
+template <WholeStep kStep>
 Octet* WriteWholeNumberCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
                             std::int64_t lineNumber, bool copyLent);
 

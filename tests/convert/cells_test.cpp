@@ -3,9 +3,12 @@
 #include "convert/label_number.h"
 
 #include "convert/converted_cells.h"
+#include "convert/fields.h"
+#include "layout/layout.h"
 #include "platform/memory.h"
 #include "run/options.h"
 #include "run/run_fault.h"
+#include "run/totals.h"
 #include "wk1/cells.h"
 #include "wk1/output.h"
 
@@ -14,9 +17,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -178,6 +183,63 @@ TEST(NumberCell, EndsWithoutMemoryForTheCopy) {
             253);
   FailAllocationNumber(0);
   EXPECT_FALSE(PathExists(options.outputName));
+}
+
+// A whole number field, read in words from its line, writes what the reader
+// of its text writes: fields of 1 to 20 characters anywhere in the line
+// (those of up to eight in the word that ends with them, those of nine to
+// sixteen in their last word when the rest is blanks), with implied
+// decimal places, and texts of digits among blanks, signs, full stops,
+// exponents and other characters, from 0x80 on too.
+TEST(NumberCell, AWholeFieldIsReadAsItsText) {
+  OptionsGuard guard;
+  options.verbose = 1;
+  std::mt19937 random(1993);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char characters[] = "0123456789012345678901234567890123456789          +-.eE\tx\x8a\xff";
+  FieldPlan plan;  // large: made once, each field's plan made into it
+  for (int i = 0; i < 50000; ++i) {
+    FieldSpec fields[2];
+    fields[0].include = 0;
+    std::strcpy(fields[0].descriptor, "L");
+    fields[0].length = static_cast<std::int16_t>(1 + below(12));
+    fields[1].length = static_cast<std::int16_t>(1 + below(20));
+    const int decimals = below(4);
+    std::snprintf(fields[1].descriptor, sizeof fields[1].descriptor, "N%d", decimals);
+    fields[1].column = 3;
+    FileTotals totals;
+    totals.fieldCount = 2;
+    PlanFields(plan, fields, totals);
+    char line[64];
+    for (char& c : line) c = characters[below(sizeof characters - 1)];
+    // Often blanks before a short number, as right-aligned numbers have.
+    const int start = fields[0].length;
+    const int width = fields[1].length;
+    if (below(2) == 0) {
+      const int digits = 1 + below(8);
+      for (int at = start; at < start + width - digits; ++at) line[at] = ' ';
+    }
+    const std::string_view text(line + start, static_cast<std::size_t>(width));
+    Octet wholeBytes[64];
+    Octet textBytes[64];
+    CellNote wholeNotes[2];
+    CellNote textNotes[2];
+    CellBuffer whole;
+    whole.bytes = wholeBytes;
+    whole.capacity = 32;
+    whole.notes = wholeNotes;
+    whole.noteCapacity = 2;
+    CellBuffer read = whole;
+    read.bytes = textBytes;
+    read.notes = textNotes;
+    ConvertLine(whole, plan, line, static_cast<std::size_t>(start + width), 5, 9);
+    WriteNumberCell(read, text, fields[1].length, static_cast<std::int16_t>(decimals), CellAddress{3, 5},
+                    FieldPlace{9, fields[1].label});
+    const std::string shown(text);
+    ASSERT_EQ(whole.used, read.used) << shown;
+    EXPECT_EQ(std::memcmp(wholeBytes, textBytes, whole.used), 0) << shown;
+    ASSERT_EQ(whole.noteCount, read.noteCount) << shown;
+  }
 }
 
 struct LabelCase {
