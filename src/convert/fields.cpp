@@ -65,7 +65,8 @@ inline Octet* ConvertWholeField(CellBuffer& out, Octet* at, const FieldPlan& pla
     case WholeStep::kTimeInWords: return WriteWordsTimeCell<true>(out, at, step, line, row, lineNumber);
     case WholeStep::kTime: return WriteWholeTimeCell(out, at, step, line, row, lineNumber);
   }
-  return at;
+  // The plan holds no other step: the walk need not check for one.
+  __builtin_unreachable();
 }
 
 // A line that holds every included field whole, into a cell buffer. The
