@@ -29,7 +29,7 @@ constexpr std::int16_t kDaysBeforeMonth[2][13] = {
 constexpr std::int16_t kLastYear = 199;
 
 // What a date read from its digit pairs looks up, its month being two
-// digits (0 to 99): by whether the year is a leap year and by month, the
+// digits (0 to 99): by month and by whether the year is a leap year, the
 // days of the month (0 for no month) and kDaysBeforeMonth; by year, the
 // serial of the day before its first, leap days before it counted and
 // 1900's own (see DateSerial).
@@ -38,14 +38,14 @@ struct MonthOfYear {
   std::uint8_t days = 0;
 };
 struct DateTables {
-  MonthOfYear months[2][100];
+  MonthOfYear months[100][2];
   std::int32_t yearSerial[kLastYear + 1];
 };
 constexpr DateTables MakeDateTables() {
   DateTables tables{};
   for (int leap = 0; leap < 2; ++leap) {
     for (int month = 1; month <= 12; ++month) {
-      tables.months[leap][month] = MonthOfYear{kDaysBeforeMonth[leap][month], kDaysInMonth[leap][month]};
+      tables.months[month][leap] = MonthOfYear{kDaysBeforeMonth[leap][month], kDaysInMonth[leap][month]};
     }
   }
   for (int year = 0; year <= kLastYear; ++year) tables.yearSerial[year] = year * 365 + year / 4 + 1;
@@ -385,11 +385,11 @@ Octet* WriteWordsDateCell(CellBuffer& out, Octet* at, const FieldStep& step,
   if (year < groups.centuryMin) year += 100;
   // As IsValidDate and DateSerial, from the tables: the month is two digits.
   const auto years = static_cast<std::uint32_t>(year);
-  const MonthOfYear* const ofYear = kDateTables.months[IsLeapYear(year)];
-  if (years > kLastYear || static_cast<std::uint32_t>(day - 1) >= ofYear[month].days) [[unlikely]] {
+  const MonthOfYear& ofYear = kDateTables.months[month][IsLeapYear(year)];
+  if (years > kLastYear || static_cast<std::uint32_t>(day - 1) >= ofYear.days) [[unlikely]] {
     return WriteAtCursor(out, at, [&] { RejectWholeField(out, "\nInvalid date value in field ", step, row, lineNumber); });
   }
-  const std::int32_t serial = kDateTables.yearSerial[years] + ofYear[month].daysBefore + day;
+  const std::int32_t serial = kDateTables.yearSerial[years] + ofYear.daysBefore + day;
   return WriteNumberRecordAt(at, step.head, row, static_cast<double>(serial));
 }
 

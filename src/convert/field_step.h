@@ -59,6 +59,7 @@ struct DigitGroups {
 // characters: endWordKept; of nine to sixteen: leadBytes) or from its text, a date or time field read from its one word or its two
 // (DigitGroups::inWords) or from its text.
 enum class WholeStep : std::uint8_t {
+  kShortLabel,  // of up to sixteen characters
   kLabel,
   kNumberInWord,
   kNumberInWords,
@@ -89,6 +90,9 @@ struct FieldStep {
   // for the field to be read as the word of its last eight; 0 for every
   // other field.
   std::uint64_t leadBytes = 0;
+  // Of a label field of up to sixteen characters: the bytes of its first
+  // word that are its own and lie before its last eight (0xFF each).
+  std::uint64_t labelFirstKept = 0;
   DateLayout date;                   // the layout's, for a date field
   TimeLayout time;                   // the layout's, for a time field
   DigitGroups groups;                // for a date or time field

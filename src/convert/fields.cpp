@@ -49,6 +49,9 @@ inline void ConvertField(Cells& out, const FieldPlan& plan, const FieldStep& ste
 inline Octet* ConvertWholeField(CellBuffer& out, Octet* at, const FieldPlan& plan, const FieldStep& step,
                                 const char* line, std::int16_t row, std::int64_t lineNumber, bool copyLent) {
   switch (step.whole) {
+    case WholeStep::kShortLabel:
+      return WriteShortLabelCell(at, line + step.start, static_cast<std::size_t>(step.width), step.labelFirstKept,
+                                 step.head, row, plan.labelPrefix);
     case WholeStep::kLabel:
       return WriteWholeLabelCell(at, line + step.start, static_cast<std::size_t>(step.width), step.head, row,
                                  plan.labelPrefix);
@@ -95,7 +98,7 @@ inline void ConvertWholeLine(Wk1Output& out, const FieldPlan& plan, const char* 
 // How the walk of a whole line converts the field.
 WholeStep WholeStepOf(const FieldStep& step) {
   switch (step.kind) {
-    case ConverterKind::kLabel: return WholeStep::kLabel;
+    case ConverterKind::kLabel: return step.labelFirstKept != 0 ? WholeStep::kShortLabel : WholeStep::kLabel;
     case ConverterKind::kNumber:
       if (step.endWordKept != 0) return WholeStep::kNumberInWord;
       return step.leadBytes != 0 ? WholeStep::kNumberInWords : WholeStep::kNumber;
@@ -266,6 +269,10 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
           step.endWordKept = ~std::uint64_t{0} << (8 * (8 - field.length));
         }
         if (field.length > 8 && field.length <= 16) step.leadBytes = ~std::uint64_t{0} >> (8 * (16 - field.length));
+      }
+      if (step.kind == ConverterKind::kLabel && field.length >= 1 && field.length <= 16) {
+        const int first = field.length > 8 ? field.length - 8 : field.length;
+        step.labelFirstKept = ~std::uint64_t{0} >> (64 - 8 * first);
       }
       step.column = field.column;
       step.date = field.date;

@@ -277,6 +277,49 @@ TEST(LabelCell, TrimsTrailingBlanksOnly) {
   }
 }
 
+// A whole label field, read in words from its line, writes what the label
+// of its text writes: fields of 1 to 40 characters anywhere in the line,
+// texts of letters among runs of blanks.
+TEST(LabelCell, AWholeFieldIsWrittenAsItsText) {
+  OptionsGuard guard;
+  std::mt19937 random(1993);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  FieldPlan plan;  // large: made once, each field's plan made into it
+  for (int i = 0; i < 20000; ++i) {
+    FieldSpec fields[2];
+    fields[0].include = 0;
+    std::strcpy(fields[0].descriptor, "L");
+    fields[0].length = static_cast<std::int16_t>(1 + below(12));
+    fields[1].length = static_cast<std::int16_t>(1 + below(40));
+    std::strcpy(fields[1].descriptor, "L");
+    fields[1].column = 2;
+    FileTotals totals;
+    totals.fieldCount = 2;
+    PlanFields(plan, fields, totals);
+    char line[96];
+    for (char& c : line) c = below(3) == 0 ? 'x' : ' ';
+    // Often blanks from some character to the end of the field.
+    const int start = fields[0].length;
+    const int width = fields[1].length;
+    if (below(2) == 0) {
+      for (int at = start + below(width); at < start + width; ++at) line[at] = ' ';
+    }
+    const std::string_view text(line + start, static_cast<std::size_t>(width));
+    Octet wholeBytes[96];
+    Octet textBytes[96];
+    CellBuffer whole;
+    whole.bytes = wholeBytes;
+    whole.capacity = 64;
+    CellBuffer read = whole;
+    read.bytes = textBytes;
+    ConvertLine(whole, plan, line, static_cast<std::size_t>(start + width), 5, 9);
+    WriteLabelCell(read, text, fields[1].length, CellAddress{2, 5}, options.labelPrefix);
+    const std::string shown(text);
+    ASSERT_EQ(whole.used, read.used) << shown;
+    EXPECT_EQ(std::memcmp(wholeBytes, textBytes, whole.used), 0) << shown;
+  }
+}
+
 TEST(LabelCell, IsWrittenByteForByte) {
   OptionsGuard guard;
   TempFolder folder;
