@@ -185,6 +185,20 @@ TEST(NumberCell, EndsWithoutMemoryForTheCopy) {
   EXPECT_FALSE(PathExists(options.outputName));
 }
 
+// Plans a line of two fields, the first (`skipped` characters) left out,
+// the second of `width` characters read by `descriptor` into column 3.
+void PlanSecondField(FieldPlan& plan, FieldSpec (&fields)[2], int skipped, int width, const char* descriptor) {
+  fields[0].include = 0;
+  std::strcpy(fields[0].descriptor, "L");
+  fields[0].length = static_cast<std::int16_t>(skipped);
+  fields[1].length = static_cast<std::int16_t>(width);
+  std::snprintf(fields[1].descriptor, sizeof fields[1].descriptor, "%s", descriptor);
+  fields[1].column = 3;
+  FileTotals totals;
+  totals.fieldCount = 2;
+  PlanFields(plan, fields, totals);
+}
+
 // A whole number field, read in words from its line, writes what the reader
 // of its text writes: fields of 1 to 20 characters anywhere in the line
 // (those of up to eight in the word that ends with them, those of nine to
@@ -199,46 +213,24 @@ TEST(NumberCell, AWholeFieldIsReadAsItsText) {
   const char characters[] = "0123456789012345678901234567890123456789          +-.eE\tx\x8a\xff";
   FieldPlan plan;  // large: made once, each field's plan made into it
   for (int i = 0; i < 50000; ++i) {
-    FieldSpec fields[2];
-    fields[0].include = 0;
-    std::strcpy(fields[0].descriptor, "L");
-    fields[0].length = static_cast<std::int16_t>(1 + below(12));
-    fields[1].length = static_cast<std::int16_t>(1 + below(20));
+    const int start = 1 + below(12);
+    const int width = 1 + below(20);
     const int decimals = below(4);
-    std::snprintf(fields[1].descriptor, sizeof fields[1].descriptor, "N%d", decimals);
-    fields[1].column = 3;
-    FileTotals totals;
-    totals.fieldCount = 2;
-    PlanFields(plan, fields, totals);
+    FieldSpec fields[2];
+    PlanSecondField(plan, fields, start, width, ("N" + std::to_string(decimals)).c_str());
     char line[64];
     for (char& c : line) c = characters[below(sizeof characters - 1)];
     // Often blanks before a short number, as right-aligned numbers have.
-    const int start = fields[0].length;
-    const int width = fields[1].length;
     if (below(2) == 0) {
       const int digits = 1 + below(8);
       for (int at = start; at < start + width - digits; ++at) line[at] = ' ';
     }
     const std::string_view text(line + start, static_cast<std::size_t>(width));
-    Octet wholeBytes[64];
-    Octet textBytes[64];
-    CellNote wholeNotes[2];
-    CellNote textNotes[2];
-    CellBuffer whole;
-    whole.bytes = wholeBytes;
-    whole.capacity = 32;
-    whole.notes = wholeNotes;
-    whole.noteCapacity = 2;
-    CellBuffer read = whole;
-    read.bytes = textBytes;
-    read.notes = textNotes;
-    ConvertLine(whole, plan, line, static_cast<std::size_t>(start + width), 5, 9);
-    WriteNumberCell(read, text, fields[1].length, static_cast<std::int16_t>(decimals), CellAddress{3, 5},
+    TwoWaysCells cells;
+    ConvertLine(cells.whole, plan, line, static_cast<std::size_t>(start + width), 5, 9);
+    WriteNumberCell(cells.text, text, fields[1].length, static_cast<std::int16_t>(decimals), CellAddress{3, 5},
                     FieldPlace{9, fields[1].label});
-    const std::string shown(text);
-    ASSERT_EQ(whole.used, read.used) << shown;
-    EXPECT_EQ(std::memcmp(wholeBytes, textBytes, whole.used), 0) << shown;
-    ASSERT_EQ(whole.noteCount, read.noteCount) << shown;
+    ExpectSameCells(cells, std::string(text));
   }
 }
 
@@ -286,37 +278,21 @@ TEST(LabelCell, AWholeFieldIsWrittenAsItsText) {
   const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   FieldPlan plan;  // large: made once, each field's plan made into it
   for (int i = 0; i < 20000; ++i) {
+    const int start = 1 + below(12);
+    const int width = 1 + below(40);
     FieldSpec fields[2];
-    fields[0].include = 0;
-    std::strcpy(fields[0].descriptor, "L");
-    fields[0].length = static_cast<std::int16_t>(1 + below(12));
-    fields[1].length = static_cast<std::int16_t>(1 + below(40));
-    std::strcpy(fields[1].descriptor, "L");
-    fields[1].column = 2;
-    FileTotals totals;
-    totals.fieldCount = 2;
-    PlanFields(plan, fields, totals);
+    PlanSecondField(plan, fields, start, width, "L");
     char line[96];
     for (char& c : line) c = below(3) == 0 ? 'x' : ' ';
     // Often blanks from some character to the end of the field.
-    const int start = fields[0].length;
-    const int width = fields[1].length;
     if (below(2) == 0) {
       for (int at = start + below(width); at < start + width; ++at) line[at] = ' ';
     }
     const std::string_view text(line + start, static_cast<std::size_t>(width));
-    Octet wholeBytes[96];
-    Octet textBytes[96];
-    CellBuffer whole;
-    whole.bytes = wholeBytes;
-    whole.capacity = 64;
-    CellBuffer read = whole;
-    read.bytes = textBytes;
-    ConvertLine(whole, plan, line, static_cast<std::size_t>(start + width), 5, 9);
-    WriteLabelCell(read, text, fields[1].length, CellAddress{2, 5}, options.labelPrefix);
-    const std::string shown(text);
-    ASSERT_EQ(whole.used, read.used) << shown;
-    EXPECT_EQ(std::memcmp(wholeBytes, textBytes, whole.used), 0) << shown;
+    TwoWaysCells cells;
+    ConvertLine(cells.whole, plan, line, static_cast<std::size_t>(start + width), 5, 9);
+    WriteLabelCell(cells.text, text, fields[1].length, CellAddress{3, 5}, options.labelPrefix);
+    ExpectSameCells(cells, std::string(text));
   }
 }
 
