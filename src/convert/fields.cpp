@@ -80,8 +80,8 @@ inline void ConvertWholeLine(CellBuffer& out, const FieldPlan& plan, const char*
                              std::int64_t lineNumber) {
   Octet* at = out.bytes + out.used;
   const bool copyLent = LendsKeptMemory(plan.numberCopy);
-  const FieldStep* const end = plan.steps + plan.stepCount;
-  for (const FieldStep* step = plan.steps; step < end; ++step) {
+  const FieldStep* step = plan.steps;
+  for (int left = plan.stepCount; left > 0; --left, ++step) {
     at = ConvertWholeField(out, at, plan, *step, line, row, lineNumber, copyLent);
   }
   out.used = static_cast<std::size_t>(at - out.bytes);
