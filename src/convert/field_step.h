@@ -85,6 +85,9 @@ struct FieldStep {
   // to its end that are the field's (0xFF each), so that the field is read
   // as one word; 0 for every other field.
   std::uint64_t endWordKept = 0;
+  // Of a field that ends eight characters or more into its line: the offset
+  // in the line of the word of the eight characters up to its end.
+  std::uint32_t lastWord = 0;
   // Of a number field of nine to sixteen characters: the bytes of its first
   // word that lie before its last eight (0xFF each), which must be blanks
   // for the field to be read as the word of its last eight; 0 for every

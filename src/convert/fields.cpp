@@ -50,8 +50,8 @@ inline Octet* ConvertWholeField(CellBuffer& out, Octet* at, const FieldPlan& pla
                                 const char* line, std::int16_t row, std::int64_t lineNumber, bool copyLent) {
   switch (step.whole) {
     case WholeStep::kShortLabel:
-      return WriteShortLabelCell(at, line + step.start, static_cast<std::size_t>(step.width), step.labelFirstKept,
-                                 step.head, row, plan.labelPrefix);
+      return WriteShortLabelCell(at, line + step.start, line + step.lastWord, static_cast<std::size_t>(step.width),
+                                 step.labelFirstKept, step.head, row, plan.labelPrefix);
     case WholeStep::kLabel:
       return WriteWholeLabelCell(at, line + step.start, static_cast<std::size_t>(step.width), step.head, row,
                                  plan.labelPrefix);
@@ -259,6 +259,8 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
     FieldStep step;
     if (field.include && KindOf(field.descriptor[0], step.kind)) {
       step.start = static_cast<std::uint32_t>(start);
+      const std::size_t end = start + static_cast<std::size_t>(std::max<std::int16_t>(field.length, 0));
+      if (end >= 8) step.lastWord = static_cast<std::uint32_t>(end - 8);
       step.width = field.length;
       // The number after the N, read as the layout reader read it when it
       // checked the range 0 to 15.

@@ -59,13 +59,13 @@ enum class NumberText : unsigned char {
 // The plain reading of a number field's text.
 template <NumberText kText>
 [[gnu::always_inline]] inline PlainNumber ReadPlainField(std::string_view text, std::int16_t width,
-                                                         std::uint64_t kept) {
+                                                         std::uint64_t kept, const char* lastWord) {
   if constexpr (kText == NumberText::kInWord) {
-    const std::uint64_t word = LoadEight(text.data() + text.size() - 8);
+    const std::uint64_t word = LoadEight(lastWord);
     return ReadPlainWordNumber((word & kept) | (kBlanks & ~kept));
   } else if constexpr (kText == NumberText::kInLastWord) {
     if (((LoadEight(text.data()) ^ kBlanks) & kept) == 0) [[likely]] {
-      return ReadPlainWordNumber(LoadEight(text.data() + text.size() - 8));
+      return ReadPlainWordNumber(LoadEight(lastWord));
     }
     return ReadWholePlainNumber(text.data(), text.size());
   } else if constexpr (kText == NumberText::kWhole) {
@@ -86,9 +86,10 @@ template <NumberText kText>
 // it is borrowed only for a text the general reader reads.
 template <NumberText kText>
 [[gnu::always_inline]] inline bool ReadNumberField(std::string_view text, std::int16_t width,
-                                                   std::uint64_t kept, bool copyLent, PlainNumber& number) {
+                                                   std::uint64_t kept, const char* lastWord, bool copyLent,
+                                                   PlainNumber& number) {
   if (copyLent) [[likely]] {
-    number = ReadPlainField<kText>(text, width, kept);
+    number = ReadPlainField<kText>(text, width, kept, lastWord);
     if (number.reading != PlainReading::kOther) [[likely]]
       return true;
   }
@@ -96,7 +97,7 @@ template <NumberText kText>
   char* copy = static_cast<char*>(BorrowMemory(capacity + 1));
   if (copy == nullptr) [[unlikely]]
     return false;
-  if (!copyLent) number = ReadPlainField<kText>(text, width, kept);
+  if (!copyLent) number = ReadPlainField<kText>(text, width, kept, lastWord);
   if (number.reading == PlainReading::kOther) [[unlikely]]
     number = ReadCopiedNumber(copy, UpToWidth(text, width));
   ReturnBorrowedMemory(copy);
@@ -108,7 +109,7 @@ template <typename Cells>
 inline void WriteNumberCellTo(Cells& out, std::string_view text, std::int16_t width, std::int16_t decimals,
                               std::uint64_t head, std::int16_t row, FieldPlace place) {
   PlainNumber number;
-  if (!ReadNumberField<NumberText::kCut>(text, width, 0, false, number)) [[unlikely]] {
+  if (!ReadNumberField<NumberText::kCut>(text, width, 0, nullptr, false, number)) [[unlikely]] {
     FailCellMemory(out);
     return;
   }
@@ -154,7 +155,7 @@ Octet* WriteWholeNumberCell(CellBuffer& out, Octet* at, const FieldStep& step, c
   const std::string_view text(line + step.start, static_cast<std::size_t>(step.width));
   const std::uint64_t kept = kText == NumberText::kInWord ? step.endWordKept : step.leadBytes;
   PlainNumber number;
-  if (!ReadNumberField<kText>(text, step.width, kept, copyLent, number)) [[unlikely]] {
+  if (!ReadNumberField<kText>(text, step.width, kept, line + step.lastWord, copyLent, number)) [[unlikely]] {
     return WriteAtCursor(out, at, [&] { FailCellMemory(out); });
   }
   switch (number.reading) {

@@ -297,12 +297,13 @@ inline Octet* WriteWholeLabelCell(Octet* at, const char* text, std::size_t width
 
 // The same for a text of 1 to 16 characters; `firstKept` holds 0xFF in
 // each byte of its first word that is its own and lies before its last
-// eight (of a text of up to eight characters: each of its bytes).
-inline Octet* WriteShortLabelCell(Octet* at, const char* text, std::size_t width, std::uint64_t firstKept,
-                                  std::uint64_t head, std::int16_t row, char prefix) {
+// eight (of a text of up to eight characters: each of its bytes), and
+// `lastWord` is the text's end less eight (for a text of more than eight).
+inline Octet* WriteShortLabelCell(Octet* at, const char* text, const char* lastWord, std::size_t width,
+                                  std::uint64_t firstKept, std::uint64_t head, std::int16_t row, char prefix) {
   std::size_t length = 0;
   std::uint64_t kept = 0;
-  if (width > 8) kept = NonBlankBytes(LoadLittleEndian(text + width - 8));
+  if (width > 8) kept = NonBlankBytes(LoadLittleEndian(lastWord));
   if (kept != 0) {
     length = width - 7 + LastMarkedByte(kept);
   } else {
