@@ -34,21 +34,27 @@ struct DigitGroups {
   std::uint8_t secondWord = 0;            // offset of the second word
   std::uint8_t at[4] = {16, 16, 16, 16};  // the byte of the values that holds each group
   std::uint64_t digits[2] = {};           // the high bit of every byte of a group read, in each word
-  std::uint64_t markBytes = 0;            // of a time with an AM or PM mark of two to eight characters: 0xFF
-                                          // in each byte of the field's first word that is the field's
+  // Of a time: added to the values of the digit pairs of each word, so
+  // that the high bit of a group's byte is set when its value is above the
+  // largest the group may hold (0x7F less it in the group's byte). Two
+  // digits never reach 0x80 otherwise, and the sums carry into no other
+  // byte.
+  std::uint64_t limits[2] = {};
+  std::uint64_t markBytes = 0;  // of a time with an AM or PM mark of two to eight characters: 0xFF
+                                // in each byte of the field's first word that is the field's
   // A date: the day is its group plus dayDefault (a month-and-year date's
   // day), the year its groups times yearScale plus yearBias (100 and -1900
   // for four digits), then plus yearDefault (a day-and-month date's year),
-  // then plus 100 when below centuryMin. A time: the hour must lie from
-  // hourLow to hourLow + hourSpan; the minute and the second are their
-  // groups plus their defaults.
+  // then plus 100 when below centuryMin. A time: the hour, the minute and
+  // the second must be no larger than `limits` says (the hour of a 12-hour
+  // clock not 0 either); the minute and the second are their groups plus
+  // their defaults, which the field is read in words only when they are
+  // valid.
   std::int32_t dayDefault = 0;
   std::int32_t yearScale = 1;
   std::int32_t yearBias = 0;
   std::int32_t yearDefault = 0;
   std::int32_t centuryMin = -0x8000;
-  std::int32_t hourLow = 0;
-  std::uint32_t hourSpan = 23;
   std::int32_t minuteDefault = 0;
   std::int32_t secondDefault = 0;
 };
