@@ -72,19 +72,38 @@ inline Octet* ConvertWholeField(CellBuffer& out, Octet* at, const FieldPlan& pla
   __builtin_unreachable();
 }
 
-// A line that holds every included field whole, into a cell buffer. The
-// converters take and give back no memory but the number fields' working
-// copies, so that whether each would be the thread's kept block, lent where
-// it lies, is the same for every field of the line.
-inline void ConvertWholeLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::int16_t row,
-                             std::int64_t lineNumber) {
+// A line that holds every included field whole, into a cell buffer;
+// `kCopyLent`: the number fields' working copies would be the thread's kept
+// block, lent where it lies (LendsKeptMemory).
+template <bool kCopyLent>
+inline void ConvertWholeFields(CellBuffer& out, const FieldPlan& plan, const char* line, std::int16_t row,
+                               std::int64_t lineNumber) {
   Octet* at = out.bytes + out.used;
-  const bool copyLent = LendsKeptMemory(plan.numberCopy);
   const FieldStep* step = plan.steps;
   for (int left = plan.stepCount; left > 0; --left, ++step) {
-    at = ConvertWholeField(out, at, plan, *step, line, row, lineNumber, copyLent);
+    at = ConvertWholeField(out, at, plan, *step, line, row, lineNumber, kCopyLent);
   }
   out.used = static_cast<std::size_t>(at - out.bytes);
+}
+
+// The line whose copies are not lent: a thread's first, or one while a
+// test counts allocations.
+[[gnu::cold, gnu::noinline]] void ConvertWholeFieldsBorrowing(CellBuffer& out, const FieldPlan& plan,
+                                                              const char* line, std::int16_t row,
+                                                              std::int64_t lineNumber) {
+  ConvertWholeFields<false>(out, plan, line, row, lineNumber);
+}
+
+// The converters take and give back no memory but the number fields'
+// working copies, so that whether each would be the thread's kept block,
+// lent where it lies, is the same for every field of the line.
+inline void ConvertWholeLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::int16_t row,
+                             std::int64_t lineNumber) {
+  if (LendsKeptMemory(plan.numberCopy)) [[likely]] {
+    ConvertWholeFields<true>(out, plan, line, row, lineNumber);
+  } else {
+    ConvertWholeFieldsBorrowing(out, plan, line, row, lineNumber);
+  }
 }
 
 inline void ConvertWholeLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::int16_t row,
