@@ -96,10 +96,11 @@ inline void ConvertWholeFields(CellBuffer& out, const FieldPlan& plan, const cha
 
 // The converters take and give back no memory but the number fields'
 // working copies, so that whether each would be the thread's kept block,
-// lent where it lies, is the same for every field of the line.
+// lent where it lies, is the same for every field of the line; a line
+// without number fields borrows nothing.
 inline void ConvertWholeLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::int16_t row,
                              std::int64_t lineNumber) {
-  if (LendsKeptMemory(plan.numberCopy)) [[likely]] {
+  if (plan.numberCopy == 0 || LendsKeptMemory(plan.numberCopy)) [[likely]] {
     ConvertWholeFields<true>(out, plan, line, row, lineNumber);
   } else {
     ConvertWholeFieldsBorrowing(out, plan, line, row, lineNumber);
