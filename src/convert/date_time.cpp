@@ -28,6 +28,31 @@ constexpr std::int16_t kDaysBeforeMonth[2][13] = {
 // Years count from 1900; the worksheet's dates run to 2099.
 constexpr std::int16_t kLastYear = 199;
 
+// What a date read from its digit pairs looks up, its month being two
+// digits (0 to 99): by month and by whether the year is a leap year, the
+// days of the month (0 for no month) and kDaysBeforeMonth; by year, the
+// serial of the day before its first, leap days before it counted and
+// 1900's own (see DateSerial).
+struct MonthOfYear {
+  std::int16_t daysBefore = 0;
+  std::uint8_t days = 0;
+};
+struct DateTables {
+  MonthOfYear months[100][2];
+  std::int32_t yearSerial[kLastYear + 1];
+};
+constexpr DateTables MakeDateTables() {
+  DateTables tables{};
+  for (int leap = 0; leap < 2; ++leap) {
+    for (int month = 1; month <= 12; ++month) {
+      tables.months[month][leap] = MonthOfYear{kDaysBeforeMonth[leap][month], kDaysInMonth[leap][month]};
+    }
+  }
+  for (int year = 0; year <= kLastYear; ++year) tables.yearSerial[year] = year * 365 + year / 4 + 1;
+  return tables;
+}
+constexpr DateTables kDateTables = MakeDateTables();
+
 // A digit group that is not simply two digits, read like a plain integer:
 // leading white space, one sign, digits up to the first other character; no
 // digits read as 0.
@@ -230,6 +255,22 @@ bool PlaceGroup(DigitGroups& groups, int slot, int position) {
   return true;
 }
 
+// Makes the group in `slot`, placed, read as invalid above `largest`: its
+// byte of `limits` the larger of what it holds and 0x7F less `largest`
+// (the byte may stand for two groups).
+void LimitGroup(DigitGroups& groups, int slot, int largest) {
+  const int word = groups.at[slot] / 8;
+  const int shift = 8 * (groups.at[slot] % 8);
+  const auto held = static_cast<int>((groups.limits[word] >> shift) & 0xFF);
+  const int limit = std::max(held, 0x7F - largest);
+  groups.limits[word] = (groups.limits[word] & ~(std::uint64_t{0xFF} << shift)) | static_cast<std::uint64_t>(limit) << shift;
+}
+
+// True when a time's default minute or second is a valid one.
+bool IsValidMinute(std::int32_t minute) {
+  return static_cast<std::uint32_t>(minute) <= 59;
+}
+
 DigitGroups GroupsOfWidth(std::int16_t width) {
   DigitGroups groups;
   groups.secondWord = static_cast<std::uint8_t>(width > 8 ? width - 8 : 0);
@@ -238,21 +279,29 @@ DigitGroups GroupsOfWidth(std::int16_t width) {
 
 // The four groups read from the words of a whole field (0 for a group the
 // field does not read); false when a character of a group read is no digit
-// (and, rarely, after a character from 0x8A on: see NotDigitMarks), for the
-// readers of the field's text to read it. A field of at most eight
+// (and, rarely, after a character from 0x8A on: see NotDigitMarks) or, with
+// `kLimited` (a time), a group is above its largest (DigitGroups::limits),
+// for the readers of the field's text to read it. A field of at most eight
 // characters is one word.
-template <bool kTwoWords>
+template <bool kTwoWords, bool kLimited>
 [[gnu::always_inline]] inline bool ReadWholeGroups(const DigitGroups& groups, const char* text, int (&group)[4]) {
+  const auto marks = [&](std::uint64_t word, std::uint64_t pairs, int index) {
+    std::uint64_t bits = NotDigitBits(word);
+    if constexpr (kLimited) bits |= pairs + groups.limits[index];
+    return bits & groups.digits[index];
+  };
   const std::uint64_t first = LoadEight(text);
-  std::uint64_t notDigits = NotDigitMarks(first) & groups.digits[0];
+  const std::uint64_t firstPairs = DigitPairs(first);
+  std::uint64_t notDigits = marks(first, firstPairs, 0);
   // A field of one word reads no group from the second word's bytes, which
   // are left as they are.
   unsigned char values[24];
-  StoreEight(values, DigitPairs(first));
+  StoreEight(values, firstPairs);
   if constexpr (kTwoWords) {
     const std::uint64_t second = LoadEight(text + groups.secondWord);
-    notDigits |= NotDigitMarks(second) & groups.digits[1];
-    StoreEight(values + 8, DigitPairs(second));
+    const std::uint64_t secondPairs = DigitPairs(second);
+    notDigits |= marks(second, secondPairs, 1);
+    StoreEight(values + 8, secondPairs);
   }
   StoreEight(values + 16, 0);
   for (int slot = 0; slot < 4; ++slot) group[slot] = values[groups.at[slot]];
@@ -312,25 +361,45 @@ DigitGroups PlanTimeGroups(const TimeLayout& time, std::int16_t width) {
   bool placed = PlaceGroup(groups, 0, time.hourPos);
   if (time.kind == 0 || time.kind == 1) placed = placed && PlaceGroup(groups, 1, time.minutePos);
   if (time.kind == 0) placed = placed && PlaceGroup(groups, 2, time.secondPos);
-  groups.inWords = placed;
   if (time.kind != 0 && time.kind != 1) groups.minuteDefault = options.defaultMinute;
   if (time.kind != 0) groups.secondDefault = options.defaultSecond;
-  if (time.twelveHour) {
-    groups.hourLow = 1;
-    groups.hourSpan = 11;
-    if (width >= 2 && width <= 8) groups.markBytes = ~std::uint64_t{0} >> (64 - 8 * width);
-  }
+  // A default that is no valid minute or second makes every time of the
+  // field invalid: the readers of its text say so.
+  groups.inWords = placed && IsValidMinute(groups.minuteDefault) && IsValidMinute(groups.secondDefault);
+  if (!groups.inWords) return groups;
+  LimitGroup(groups, 0, time.twelveHour ? 12 : 23);
+  if (time.kind == 0 || time.kind == 1) LimitGroup(groups, 1, 59);
+  if (time.kind == 0) LimitGroup(groups, 2, 59);
+  if (time.twelveHour && width >= 2 && width <= 8) groups.markBytes = ~std::uint64_t{0} >> (64 - 8 * width);
   return groups;
 }
 
 namespace {
 
+// True when the whole field at `text` (which may be read in words past its
+// end) carries the afternoon mark.
+inline bool WholeFieldAfternoon(const char* text, const FieldStep& step) {
+  if (step.groups.markBytes != 0) {
+    const std::uint64_t word = LoadEight(text) & step.groups.markBytes;
+    if ((word & kHighBits) == 0) {
+      // A p or P (only they fold to p with the case bit set) whose next
+      // byte differs from it in the bits of 0x1D: p is followed by m, P by
+      // M. The bytes after the field are zeros, which no such byte follows.
+      const std::uint64_t p = BytesEqual(word | kEachByte * 0x20, 'p');
+      return (p & BytesEqual(word ^ word >> 8, 'p' ^ 'm')) != 0;
+    }
+  }
+  return HasAfternoonMark(std::string_view(text, static_cast<std::size_t>(step.width)));
+}
+
+}  // namespace
+
 template <bool kTwoWords>
-[[gnu::always_inline]] inline Octet* WriteWordsDateCell(CellBuffer& out, Octet* at, const FieldStep& step,
-                                                        const char* line, std::int16_t row, std::int64_t lineNumber) {
+Octet* WriteWordsDateCell(CellBuffer& out, Octet* at, const FieldStep& step,
+                          const char* line, std::int16_t row, std::int64_t lineNumber) {
   const DigitGroups& groups = step.groups;
   int group[4];
-  if (!ReadWholeGroups<kTwoWords>(groups, line + step.start, group)) [[unlikely]] {
+  if (!ReadWholeGroups<kTwoWords, false>(groups, line + step.start, group)) [[unlikely]] {
     return WriteAtCursor(out, at, [&] { WriteDateCellOfLine(out, step, line, row, lineNumber); });
   }
   const int month = group[1];
@@ -340,48 +409,33 @@ template <bool kTwoWords>
   const int day = group[0] + groups.dayDefault;
   int year = yearRead + groups.yearDefault;
   if (year < groups.centuryMin) year += 100;
-  if (!IsValidDate(day, month, year)) [[unlikely]] {
+  // As IsValidDate and DateSerial, from the tables: the month is two digits.
+  const auto years = static_cast<std::uint32_t>(year);
+  const MonthOfYear& ofYear = kDateTables.months[month][IsLeapYear(year)];
+  if (years > kLastYear || static_cast<std::uint32_t>(day - 1) >= ofYear.days) [[unlikely]] {
     return WriteAtCursor(out, at, [&] { RejectWholeField(out, "\nInvalid date value in field ", step, row, lineNumber); });
   }
-  return WriteNumberRecordAt(at, step.head, row, static_cast<double>(DateSerial(day, month, year)));
-}
-
-// True when the whole field at `text` (which may be read in words past its
-// end) carries the afternoon mark.
-inline bool WholeFieldAfternoon(const char* text, const FieldStep& step) {
-  if (step.groups.markBytes != 0) {
-    const std::uint64_t word = LoadEight(text) & step.groups.markBytes;
-    if ((word & kHighBits) == 0) {
-      // Folded to small letters, p followed by m; only p and P fold to p,
-      // only m and M to m. The two must then be of one case: the case bit
-      // of each byte held against that of the next.
-      const std::uint64_t folded = word | kEachByte * 0x20;
-      const std::uint64_t mark = BytesEqual(folded, 'p') & BytesEqual(folded, 'm') >> 8;
-      const std::uint64_t cases = word & kEachByte * 0x20;
-      const std::uint64_t sameCase = ~(cases ^ cases >> 8) << 2;
-      return (mark & sameCase) != 0;
-    }
-  }
-  return HasAfternoonMark(std::string_view(text, static_cast<std::size_t>(step.width)));
+  const std::int32_t serial = kDateTables.yearSerial[years] + ofYear.daysBefore + day;
+  return WriteNumberRecordAt(at, step.head, row, static_cast<double>(serial));
 }
 
 template <bool kTwoWords>
-[[gnu::always_inline]] inline Octet* WriteWordsTimeCell(CellBuffer& out, Octet* at, const FieldStep& step,
-                                                        const char* line, std::int16_t row, std::int64_t lineNumber) {
+Octet* WriteWordsTimeCell(CellBuffer& out, Octet* at, const FieldStep& step,
+                          const char* line, std::int16_t row, std::int64_t lineNumber) {
   const DigitGroups& groups = step.groups;
   int group[4];
-  if (!ReadWholeGroups<kTwoWords>(groups, line + step.start, group)) [[unlikely]] {
+  if (!ReadWholeGroups<kTwoWords, true>(groups, line + step.start, group)) [[unlikely]] {
     return WriteAtCursor(out, at, [&] { WriteTimeCellOfLine(out, step, line, row, lineNumber); });
   }
   const int hour = group[0];
   const int minute = group[1] + groups.minuteDefault;
   const int second = group[2] + groups.secondDefault;
-  if (static_cast<std::uint32_t>(hour - groups.hourLow) > groups.hourSpan || static_cast<std::uint32_t>(minute) > 59 ||
-      static_cast<std::uint32_t>(second) > 59) [[unlikely]] {
-    return WriteAtCursor(out, at, [&] { RejectWholeField(out, "\nInvalid time value in field ", step, row, lineNumber); });
-  }
   int hourOfDay = hour;
   if (step.time.twelveHour) {
+    if (hour == 0) [[unlikely]] {
+      return WriteAtCursor(out, at,
+                           [&] { RejectWholeField(out, "\nInvalid time value in field ", step, row, lineNumber); });
+    }
     // On a 12-hour clock 12 AM is midnight and 12 PM noon.
     hourOfDay = (hour == 12 ? 0 : hour) + (WholeFieldAfternoon(line + step.start, step) ? 12 : 0);
   }
@@ -389,7 +443,14 @@ template <bool kTwoWords>
   return WriteNumberRecordAt(at, step.head, row, static_cast<double>(seconds) / 86400.0);
 }
 
-}  // namespace
+template Octet* WriteWordsDateCell<false>(CellBuffer& out, Octet* at, const FieldStep& step, const char* line,
+                                          std::int16_t row, std::int64_t lineNumber);
+template Octet* WriteWordsDateCell<true>(CellBuffer& out, Octet* at, const FieldStep& step, const char* line,
+                                         std::int16_t row, std::int64_t lineNumber);
+template Octet* WriteWordsTimeCell<false>(CellBuffer& out, Octet* at, const FieldStep& step, const char* line,
+                                          std::int16_t row, std::int64_t lineNumber);
+template Octet* WriteWordsTimeCell<true>(CellBuffer& out, Octet* at, const FieldStep& step, const char* line,
+                                         std::int16_t row, std::int64_t lineNumber);
 
 Octet* WriteWholeDateCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
                           std::int64_t lineNumber) {

@@ -53,6 +53,15 @@ Octet* WriteWholeDateCell(CellBuffer& out, Octet* at, const FieldStep& step, con
 Octet* WriteWholeTimeCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
                           std::int64_t lineNumber);
 
+// The same for a field whose digit groups lie within its words
+// (DigitGroups::inWords): within its one word, or (`kTwoWords`) its two.
+template <bool kTwoWords>
+Octet* WriteWordsDateCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
+                          std::int64_t lineNumber);
+template <bool kTwoWords>
+Octet* WriteWordsTimeCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
+                          std::int64_t lineNumber);
+
 // Where the digit groups of a date or a time field of `width` characters
 // lie, for the converters above.
 DigitGroups PlanDateGroups(const DateLayout& date, std::int16_t width);

@@ -4,6 +4,7 @@
 #include "convert/date_time.h"
 #include "convert/label_number.h"
 #include "csv/fields.h"
+#include "platform/memory.h"
 #include "run/code_page.h"
 #include "run/leading_integer.h"
 #include "run/options.h"
@@ -46,27 +47,64 @@ inline void ConvertField(Cells& out, const FieldPlan& plan, const FieldStep& ste
 // A field that lies wholly within its line, whose text may be read in
 // words past its end, at the cursor `at`; returns the cursor past it.
 inline Octet* ConvertWholeField(CellBuffer& out, Octet* at, const FieldPlan& plan, const FieldStep& step,
-                                const char* line, std::int16_t row, std::int64_t lineNumber) {
-  switch (step.kind) {
-    case ConverterKind::kLabel:
+                                const char* line, std::int16_t row, std::int64_t lineNumber, bool copyLent) {
+  switch (step.whole) {
+    case WholeStep::kShortLabel:
+      return WriteShortLabelCell(at, line + step.start, line + step.lastWord, static_cast<std::size_t>(step.width),
+                                 step.labelFirstKept, step.head, row, plan.labelPrefix);
+    case WholeStep::kLabel:
       return WriteWholeLabelCell(at, line + step.start, static_cast<std::size_t>(step.width), step.head, row,
                                  plan.labelPrefix);
-    case ConverterKind::kNumber: return WriteWholeNumberCell(out, at, step, line, row, lineNumber);
-    case ConverterKind::kDate: return WriteWholeDateCell(out, at, step, line, row, lineNumber);
-    case ConverterKind::kTime: return WriteWholeTimeCell(out, at, step, line, row, lineNumber);
+    case WholeStep::kNumberInWord:
+      return WriteWholeNumberCell<WholeStep::kNumberInWord>(out, at, step, line, row, lineNumber, copyLent);
+    case WholeStep::kNumberInWords:
+      return WriteWholeNumberCell<WholeStep::kNumberInWords>(out, at, step, line, row, lineNumber, copyLent);
+    case WholeStep::kNumber:
+      return WriteWholeNumberCell<WholeStep::kNumber>(out, at, step, line, row, lineNumber, copyLent);
+    case WholeStep::kDateInWord: return WriteWordsDateCell<false>(out, at, step, line, row, lineNumber);
+    case WholeStep::kDateInWords: return WriteWordsDateCell<true>(out, at, step, line, row, lineNumber);
+    case WholeStep::kDate: return WriteWholeDateCell(out, at, step, line, row, lineNumber);
+    case WholeStep::kTimeInWord: return WriteWordsTimeCell<false>(out, at, step, line, row, lineNumber);
+    case WholeStep::kTimeInWords: return WriteWordsTimeCell<true>(out, at, step, line, row, lineNumber);
+    case WholeStep::kTime: return WriteWholeTimeCell(out, at, step, line, row, lineNumber);
   }
-  return at;
+  // The plan holds no other step: the walk need not check for one.
+  __builtin_unreachable();
 }
 
-// A line that holds every included field whole, into a cell buffer.
-inline void ConvertWholeLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::int16_t row,
-                             std::int64_t lineNumber) {
+// A line that holds every included field whole, into a cell buffer;
+// `kCopyLent`: the number fields' working copies would be the thread's kept
+// block, lent where it lies (LendsKeptMemory).
+template <bool kCopyLent>
+inline void ConvertWholeFields(CellBuffer& out, const FieldPlan& plan, const char* line, std::int16_t row,
+                               std::int64_t lineNumber) {
   Octet* at = out.bytes + out.used;
-  const FieldStep* const end = plan.steps + plan.stepCount;
-  for (const FieldStep* step = plan.steps; step < end; ++step) {
-    at = ConvertWholeField(out, at, plan, *step, line, row, lineNumber);
+  const FieldStep* step = plan.steps;
+  for (int left = plan.stepCount; left > 0; --left, ++step) {
+    at = ConvertWholeField(out, at, plan, *step, line, row, lineNumber, kCopyLent);
   }
   out.used = static_cast<std::size_t>(at - out.bytes);
+}
+
+// The line whose copies are not lent: a thread's first, or one while a
+// test counts allocations.
+[[gnu::cold, gnu::noinline]] void ConvertWholeFieldsBorrowing(CellBuffer& out, const FieldPlan& plan,
+                                                              const char* line, std::int16_t row,
+                                                              std::int64_t lineNumber) {
+  ConvertWholeFields<false>(out, plan, line, row, lineNumber);
+}
+
+// The converters take and give back no memory but the number fields'
+// working copies, so that whether each would be the thread's kept block,
+// lent where it lies, is the same for every field of the line; a line
+// without number fields borrows nothing.
+inline void ConvertWholeLine(CellBuffer& out, const FieldPlan& plan, const char* line, std::int16_t row,
+                             std::int64_t lineNumber) {
+  if (plan.numberCopy == 0 || LendsKeptMemory(plan.numberCopy)) [[likely]] {
+    ConvertWholeFields<true>(out, plan, line, row, lineNumber);
+  } else {
+    ConvertWholeFieldsBorrowing(out, plan, line, row, lineNumber);
+  }
 }
 
 inline void ConvertWholeLine(Wk1Output& out, const FieldPlan& plan, const char* line, std::int16_t row,
@@ -75,6 +113,23 @@ inline void ConvertWholeLine(Wk1Output& out, const FieldPlan& plan, const char* 
     ConvertField(out, plan, *step, std::string_view(line + step->start, static_cast<std::size_t>(step->width)), row,
                  lineNumber);
   }
+}
+
+// How the walk of a whole line converts the field.
+WholeStep WholeStepOf(const FieldStep& step) {
+  switch (step.kind) {
+    case ConverterKind::kLabel: return step.labelFirstKept != 0 ? WholeStep::kShortLabel : WholeStep::kLabel;
+    case ConverterKind::kNumber:
+      if (step.endWordKept != 0) return WholeStep::kNumberInWord;
+      return step.leadBytes != 0 ? WholeStep::kNumberInWords : WholeStep::kNumber;
+    case ConverterKind::kDate:
+      if (!step.groups.inWords) return WholeStep::kDate;
+      return step.groups.secondWord == 0 ? WholeStep::kDateInWord : WholeStep::kDateInWords;
+    case ConverterKind::kTime:
+      if (!step.groups.inWords) return WholeStep::kTime;
+      return step.groups.secondWord == 0 ? WholeStep::kTimeInWord : WholeStep::kTimeInWords;
+  }
+  return WholeStep::kLabel;
 }
 
 // The head word of a field's cells.
@@ -217,20 +272,29 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
   plan.labelPrefix = options.labelPrefix;
   plan.stepCount = 0;
   plan.wholeLength = 0;
+  plan.numberCopy = 0;
   std::size_t start = 0;
   for (int i = 0; i < totals.fieldCount && plan.stepCount < kMostColumns; ++i) {
     const FieldSpec& field = fields[i];
     FieldStep step;
     if (field.include && KindOf(field.descriptor[0], step.kind)) {
       step.start = static_cast<std::uint32_t>(start);
+      const std::size_t end = start + static_cast<std::size_t>(std::max<std::int16_t>(field.length, 0));
+      if (end >= 8) step.lastWord = static_cast<std::uint32_t>(end - 8);
       step.width = field.length;
       // The number after the N, read as the layout reader read it when it
       // checked the range 0 to 15.
       if (step.kind == ConverterKind::kNumber) {
         step.decimals = static_cast<std::int16_t>(LeadingInteger(field.descriptor + 1));
+        plan.numberCopy = std::max(plan.numberCopy, static_cast<std::size_t>(std::max<std::int16_t>(field.length, 0)) + 1);
         if (field.length <= 8 && start + static_cast<std::size_t>(field.length) >= 8) {
           step.endWordKept = ~std::uint64_t{0} << (8 * (8 - field.length));
         }
+        if (field.length > 8 && field.length <= 16) step.leadBytes = ~std::uint64_t{0} >> (8 * (16 - field.length));
+      }
+      if (step.kind == ConverterKind::kLabel && field.length >= 1 && field.length <= 16) {
+        const int first = field.length > 8 ? field.length - 8 : field.length;
+        step.labelFirstKept = ~std::uint64_t{0} >> (64 - 8 * first);
       }
       step.column = field.column;
       step.date = field.date;
@@ -239,6 +303,7 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
       if (step.kind == ConverterKind::kDate) step.groups = PlanDateGroups(field.date, field.length);
       if (step.kind == ConverterKind::kTime) step.groups = PlanTimeGroups(field.time, field.length);
       step.head = HeadOf(step);
+      step.whole = WholeStepOf(step);
       plan.steps[plan.stepCount++] = step;
       plan.wholeLength = start + static_cast<std::size_t>(field.length);
     }

@@ -20,6 +20,7 @@ struct FieldPlan {
   bool utf8 = false;            // the lines are read as UTF-8 (/u): the widths count characters
   bool labelsInUtf8 = false;    // and the labels stay UTF-8 (every kind of output but WK1)
   std::size_t wholeLength = 0;  // a line at least this long holds every included field whole
+  std::size_t numberCopy = 0;   // the largest working copy of a number field: its width and a 0
   int stepCount = 0;
   FieldStep steps[kMostColumns];  // the included fields in layout order
 };

@@ -43,31 +43,63 @@ inline double NumberValue(double value, bool hasPoint, std::int16_t decimals) {
   return number;
 }
 
+// How a number field's text is read: cut to the width, or as the field's
+// whole width, which may be read in words past its end; and then possibly
+// as the word of eight characters that ends with it: of a field of up to
+// eight characters, the bytes before it made blanks (FieldStep::endWordKept
+// as `kept`), of a field of nine to sixteen, when the characters before its
+// last eight are blanks (FieldStep::leadBytes as `kept`).
+enum class NumberText : unsigned char {
+  kCut,
+  kWhole,
+  kInWord,
+  kInLastWord
+};
+
+// The plain reading of a number field's text.
+template <NumberText kText>
+[[gnu::always_inline]] inline PlainNumber ReadPlainField(std::string_view text, std::int16_t width,
+                                                         std::uint64_t kept, const char* lastWord) {
+  if constexpr (kText == NumberText::kInWord) {
+    const std::uint64_t word = LoadEight(lastWord);
+    return ReadPlainWordNumber((word & kept) | (kBlanks & ~kept));
+  } else if constexpr (kText == NumberText::kInLastWord) {
+    if (((LoadEight(text.data()) ^ kBlanks) & kept) == 0) [[likely]] {
+      return ReadPlainWordNumber(LoadEight(lastWord));
+    }
+    return ReadWholePlainNumber(text.data(), text.size());
+  } else if constexpr (kText == NumberText::kWhole) {
+    return ReadWholePlainNumber(text.data(), text.size());
+  } else {
+    PlainNumber number;
+    text = UpToWidth(text, width);
+    number.reading = ReadPlainDecimal(text.data(), text.size(), number.value, number.hasPoint);
+    return number;
+  }
+}
+
 // What the text of a number field reads as: the working copy taken, the
 // text read straight from the field in its common forms and from the copy
 // by the general reader in every other. False when there is no memory for
-// the copy. `kWhole`: the text is the field's whole width and may be read
-// in words past its end.
-template <bool kWhole>
+// the copy. With `copyLent` the caller has found that the copy would be
+// the thread's kept block, lent where it lies (LendsKeptMemory), so that
+// it is borrowed only for a text the general reader reads.
+template <NumberText kText>
 [[gnu::always_inline]] inline bool ReadNumberField(std::string_view text, std::int16_t width,
-                                                   std::uint64_t endWordKept, PlainNumber& number) {
+                                                   std::uint64_t kept, const char* lastWord, bool copyLent,
+                                                   PlainNumber& number) {
+  if (copyLent) [[likely]] {
+    number = ReadPlainField<kText>(text, width, kept, lastWord);
+    if (number.reading != PlainReading::kOther) [[likely]]
+      return true;
+  }
   const std::size_t capacity = static_cast<std::size_t>(std::max<std::int16_t>(width, 0));
   char* copy = static_cast<char*>(BorrowMemory(capacity + 1));
   if (copy == nullptr) [[unlikely]]
     return false;
-  if constexpr (kWhole) {
-    if (endWordKept != 0) {
-      const std::uint64_t word = LoadEight(text.data() + text.size() - 8);
-      number = ReadPlainWordNumber((word & endWordKept) | (kBlanks & ~endWordKept));
-    } else {
-      number = ReadWholePlainNumber(text.data(), text.size());
-    }
-  } else {
-    text = UpToWidth(text, width);
-    number.reading = ReadPlainDecimal(text.data(), text.size(), number.value, number.hasPoint);
-  }
+  if (!copyLent) number = ReadPlainField<kText>(text, width, kept, lastWord);
   if (number.reading == PlainReading::kOther) [[unlikely]]
-    number = ReadCopiedNumber(copy, text);
+    number = ReadCopiedNumber(copy, UpToWidth(text, width));
   ReturnBorrowedMemory(copy);
   return true;
 }
@@ -77,7 +109,7 @@ template <typename Cells>
 inline void WriteNumberCellTo(Cells& out, std::string_view text, std::int16_t width, std::int16_t decimals,
                               std::uint64_t head, std::int16_t row, FieldPlace place) {
   PlainNumber number;
-  if (!ReadNumberField<false>(text, width, 0, number)) [[unlikely]] {
+  if (!ReadNumberField<NumberText::kCut>(text, width, 0, nullptr, false, number)) [[unlikely]] {
     FailCellMemory(out);
     return;
   }
@@ -114,11 +146,16 @@ void WriteNumberCell(CellBuffer& out, std::string_view text, std::int16_t width,
                     place);
 }
 
+template <WholeStep kStep>
 Octet* WriteWholeNumberCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
-                            std::int64_t lineNumber) {
+                            std::int64_t lineNumber, bool copyLent) {
+  constexpr NumberText kText = kStep == WholeStep::kNumberInWord    ? NumberText::kInWord
+                               : kStep == WholeStep::kNumberInWords ? NumberText::kInLastWord
+                                                                    : NumberText::kWhole;
+  const std::string_view text(line + step.start, static_cast<std::size_t>(step.width));
+  const std::uint64_t kept = kText == NumberText::kInWord ? step.endWordKept : step.leadBytes;
   PlainNumber number;
-  if (!ReadNumberField<true>(std::string_view(line + step.start, static_cast<std::size_t>(step.width)), step.width,
-                             step.endWordKept, number)) [[unlikely]] {
+  if (!ReadNumberField<kText>(text, step.width, kept, line + step.lastWord, copyLent, number)) [[unlikely]] {
     return WriteAtCursor(out, at, [&] { FailCellMemory(out); });
   }
   switch (number.reading) {
@@ -132,3 +169,13 @@ Octet* WriteWholeNumberCell(CellBuffer& out, Octet* at, const FieldStep& step, c
                 FieldPlace{lineNumber, step.field->label});
   });
 }
+
+template Octet* WriteWholeNumberCell<WholeStep::kNumberInWord>(CellBuffer& out, Octet* at, const FieldStep& step,
+                                                               const char* line, std::int16_t row,
+                                                               std::int64_t lineNumber, bool copyLent);
+template Octet* WriteWholeNumberCell<WholeStep::kNumberInWords>(CellBuffer& out, Octet* at, const FieldStep& step,
+                                                                const char* line, std::int16_t row,
+                                                                std::int64_t lineNumber, bool copyLent);
+template Octet* WriteWholeNumberCell<WholeStep::kNumber>(CellBuffer& out, Octet* at, const FieldStep& step,
+                                                         const char* line, std::int16_t row, std::int64_t lineNumber,
+                                                         bool copyLent);

@@ -27,9 +27,12 @@ void WriteNumberCell(CellBuffer& out, std::string_view text, std::int16_t width,
 // `line`), into a block's cell buffer at the cursor `at`, and returns the
 // cursor past it (see wk1/cells.h): its characters may be read in words
 // past its end (see kTextReadSlack). Invalid text is reported as input line
-// `lineNumber`'s.
+// `lineNumber`'s. `copyLent`: LendsKeptMemory holds for the field's working
+// copy (platform/memory.h), which is then borrowed only when it is used.
+// `kStep`: how the field is read (kNumberInWord, kNumberInWords or kNumber).
+template <WholeStep kStep>
 Octet* WriteWholeNumberCell(CellBuffer& out, Octet* at, const FieldStep& step, const char* line, std::int16_t row,
-                            std::int64_t lineNumber);
+                            std::int64_t lineNumber, bool copyLent);
 
 // The format byte of a number cell: protected, the run's number format and
 // the field's decimal places.

@@ -271,15 +271,15 @@ inline PlainNumber ReadPlainWord(std::uint64_t word) {
     if (body == 0) return {};
     magnitude = static_cast<double>(EightDigits(values & body));
   } else {
-    // One byte more, the full stop: taken out by moving the bytes before it
-    // up by one.
+    // One byte more, the full stop, with a digit before or after it: taken
+    // out by moving the bytes before it up by one, over it, and divided out
+    // by the power of ten of the digits after it (1 for none, which changes
+    // nothing).
+    if ((other & (other - 1)) != 0) return {};
     const auto point = static_cast<unsigned>(std::countr_zero(other)) & ~7u;
-    const std::uint64_t pointByte = std::uint64_t{0xFF} << point;
-    if ((other & ~pointByte) != 0 || (word & pointByte) != (kEachByte * '.' & pointByte)) return {};
-    const std::uint64_t digits = body & ~pointByte;
-    if (digits == 0) return {};
-    magnitude = static_cast<double>(EightDigits(CloseUpBefore(values & digits, point >> 3)));
-    if (point < 56) magnitude /= kPowersOfTen[7 - (point >> 3)];
+    if (static_cast<unsigned char>(word >> point) != '.' || body == std::uint64_t{0xFF} << point) return {};
+    magnitude = static_cast<double>(EightDigits(CloseUpBefore(values & body, point >> 3))) /
+                kPowersOfTen[7 - (point >> 3)];
   }
   return {negative ? -magnitude : magnitude, PlainReading::kNumber, other != 0};
 }

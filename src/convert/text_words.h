@@ -64,9 +64,17 @@ inline constexpr std::uint64_t kBlanks = kEachByte * ' ';
 // on, itself no digit, carries into the byte after it, which may then be
 // marked too: a digit may be marked after such a byte, never one that is
 // no digit left unmarked.
-inline std::uint64_t NotDigitMarks(std::uint64_t word) {
+inline std::uint64_t NotDigitMarks(std::uint64_t word);
+
+// The same before the high bits are picked out, for a caller that picks
+// them out with a mask of its own: the other bits mean nothing.
+inline std::uint64_t NotDigitBits(std::uint64_t word) {
   const std::uint64_t offset = word ^ kEachByte * '0';
-  return (offset | (offset + kEachByte * 0x76)) & kHighBits;
+  return offset | (offset + kEachByte * 0x76);
+}
+
+inline std::uint64_t NotDigitMarks(std::uint64_t word) {
+  return NotDigitBits(word) & kHighBits;
 }
 
 // Byte i of the result is 10 times the low half of byte i of `word` plus

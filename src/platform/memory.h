@@ -56,6 +56,14 @@ inline void* BorrowMemory(std::size_t size) {
   return AllocateMemoryBlock(size);
 }
 
+// True when BorrowMemory(size) would lend the calling thread's kept block,
+// which neither it nor ReturnBorrowedMemory then moves: a caller that
+// borrows for many fields in turn, and takes or gives back no other block
+// meanwhile, may ask once and borrow only for the fields that use the copy.
+inline bool LendsKeptMemory(std::size_t size) {
+  return keptMemoryBlock && size <= kSmallMemoryBlock && allocationsUntilFailure.load(std::memory_order_relaxed) == 0;
+}
+
 inline void ReturnBorrowedMemory(void* memory) {
   MemoryBlockHeader* kept = keptMemoryBlock;
   if (kept && memory == kept + 1) return;

@@ -295,6 +295,28 @@ inline Octet* WriteWholeLabelCell(Octet* at, const char* text, std::size_t width
   return at + LabelRecordSize(length);
 }
 
+// The same for a text of 1 to 16 characters; `firstKept` holds 0xFF in
+// each byte of its first word that is its own and lies before its last
+// eight (of a text of up to eight characters: each of its bytes), and
+// `lastWord` is the text's end less eight (for a text of more than eight).
+inline Octet* WriteShortLabelCell(Octet* at, const char* text, const char* lastWord, std::size_t width,
+                                  std::uint64_t firstKept, std::uint64_t head, std::int16_t row, char prefix) {
+  std::size_t length = 0;
+  std::uint64_t kept = 0;
+  if (width > 8) kept = NonBlankBytes(LoadLittleEndian(lastWord));
+  if (kept != 0) {
+    length = width - 7 + LastMarkedByte(kept);
+  } else {
+    kept = NonBlankBytes(LoadLittleEndian(text)) & firstKept;
+    length = kept ? LastMarkedByte(kept) + 1 : 1;
+  }
+  EncodeCellHead(at, head + (std::uint64_t{length} << 16), row);
+  at[9] = static_cast<Octet>(prefix);
+  std::memcpy(at + kLabelHeadSize, text, 16);
+  at[kLabelHeadSize + length] = Octet{0};
+  return at + LabelRecordSize(length);
+}
+
 // Lays out a NUMBER record at `at`.
 inline Octet* WriteNumberRecordAt(Octet* at, std::uint64_t head, std::int16_t row, double value) {
   EncodeNumberRecord(at, head, row, value);

@@ -3,9 +3,12 @@
 #include "convert/label_number.h"
 
 #include "convert/converted_cells.h"
+#include "convert/fields.h"
+#include "layout/layout.h"
 #include "platform/memory.h"
 #include "run/options.h"
 #include "run/run_fault.h"
+#include "run/totals.h"
 #include "wk1/cells.h"
 #include "wk1/output.h"
 
@@ -14,9 +17,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -180,6 +185,55 @@ TEST(NumberCell, EndsWithoutMemoryForTheCopy) {
   EXPECT_FALSE(PathExists(options.outputName));
 }
 
+// Plans a line of two fields, the first (`skipped` characters) left out,
+// the second of `width` characters read by `descriptor` into column 3.
+void PlanSecondField(FieldPlan& plan, FieldSpec (&fields)[2], int skipped, int width, const char* descriptor) {
+  fields[0].include = 0;
+  std::strcpy(fields[0].descriptor, "L");
+  fields[0].length = static_cast<std::int16_t>(skipped);
+  fields[1].length = static_cast<std::int16_t>(width);
+  std::snprintf(fields[1].descriptor, sizeof fields[1].descriptor, "%s", descriptor);
+  fields[1].column = 3;
+  FileTotals totals;
+  totals.fieldCount = 2;
+  PlanFields(plan, fields, totals);
+}
+
+// A whole number field, read in words from its line, writes what the reader
+// of its text writes: fields of 1 to 20 characters anywhere in the line
+// (those of up to eight in the word that ends with them, those of nine to
+// sixteen in their last word when the rest is blanks), with implied
+// decimal places, and texts of digits among blanks, signs, full stops,
+// exponents and other characters, from 0x80 on too.
+TEST(NumberCell, AWholeFieldIsReadAsItsText) {
+  OptionsGuard guard;
+  options.verbose = 1;
+  std::mt19937 random(1993);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char characters[] = "0123456789012345678901234567890123456789          +-.eE\tx\x8a\xff";
+  FieldPlan plan;  // large: made once, each field's plan made into it
+  for (int i = 0; i < 50000; ++i) {
+    const int start = 1 + below(12);
+    const int width = 1 + below(20);
+    const int decimals = below(4);
+    FieldSpec fields[2];
+    PlanSecondField(plan, fields, start, width, ("N" + std::to_string(decimals)).c_str());
+    char line[64];
+    for (char& c : line) c = characters[below(sizeof characters - 1)];
+    // Often blanks before a short number, as right-aligned numbers have.
+    if (below(2) == 0) {
+      const int digits = 1 + below(8);
+      for (int at = start; at < start + width - digits; ++at) line[at] = ' ';
+    }
+    const std::string_view text(line + start, static_cast<std::size_t>(width));
+    TwoWaysCells cells;
+    ConvertLine(cells.whole, plan, line, static_cast<std::size_t>(start + width), 5, 9);
+    WriteNumberCell(cells.text, text, fields[1].length, static_cast<std::int16_t>(decimals), CellAddress{3, 5},
+                    FieldPlace{9, fields[1].label});
+    ExpectSameCells(cells, std::string(text));
+  }
+}
+
 struct LabelCase {
   const char* text;
   std::int16_t width;
@@ -212,6 +266,33 @@ TEST(LabelCell, TrimsTrailingBlanksOnly) {
     EXPECT_EQ(cell.format, 0xFF);
     EXPECT_EQ(cell.prefix, c.prefix);
     EXPECT_EQ(cell.text, c.label);
+  }
+}
+
+// A whole label field, read in words from its line, writes what the label
+// of its text writes: fields of 1 to 40 characters anywhere in the line,
+// texts of letters among runs of blanks.
+TEST(LabelCell, AWholeFieldIsWrittenAsItsText) {
+  OptionsGuard guard;
+  std::mt19937 random(1993);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  FieldPlan plan;  // large: made once, each field's plan made into it
+  for (int i = 0; i < 20000; ++i) {
+    const int start = 1 + below(12);
+    const int width = 1 + below(40);
+    FieldSpec fields[2];
+    PlanSecondField(plan, fields, start, width, "L");
+    char line[96];
+    for (char& c : line) c = below(3) == 0 ? 'x' : ' ';
+    // Often blanks from some character to the end of the field.
+    if (below(2) == 0) {
+      for (int at = start + below(width); at < start + width; ++at) line[at] = ' ';
+    }
+    const std::string_view text(line + start, static_cast<std::size_t>(width));
+    TwoWaysCells cells;
+    ConvertLine(cells.whole, plan, line, static_cast<std::size_t>(start + width), 5, 9);
+    WriteLabelCell(cells.text, text, fields[1].length, CellAddress{3, 5}, options.labelPrefix);
+    ExpectSameCells(cells, std::string(text));
   }
 }
 

@@ -396,35 +396,18 @@ TEST(DateTimeCell, AWholeFieldIsReadAsItsText) {
       for (char& c : line) c = characters[below(sizeof characters - 1)];
       step.start = static_cast<std::uint32_t>(below(8));
       const std::string_view text(line + step.start, static_cast<std::size_t>(field.length));
-      Octet wholeBytes[64];
-      Octet textBytes[64];
-      CellNote wholeNotes[2];
-      CellNote textNotes[2];
-      CellBuffer whole;
-      whole.bytes = wholeBytes;
-      whole.capacity = 32;
-      whole.notes = wholeNotes;
-      whole.noteCapacity = 2;
-      CellBuffer read = whole;
-      read.bytes = textBytes;
-      read.notes = textNotes;
+      TwoWaysCells cells;
       const CellAddress cell{step.column, 5};
       Octet* end = nullptr;
       if (date) {
-        end = WriteWholeDateCell(whole, whole.bytes, step, line, 5, 9);
-        WriteDateCell(read, text, field.length, field.date, cell, FieldPlace{9, field.label});
+        end = WriteWholeDateCell(cells.whole, cells.whole.bytes, step, line, 5, 9);
+        WriteDateCell(cells.text, text, field.length, field.date, cell, FieldPlace{9, field.label});
       } else {
-        end = WriteWholeTimeCell(whole, whole.bytes, step, line, 5, 9);
-        WriteTimeCell(read, text, field.length, field.time, cell, FieldPlace{9, field.label});
+        end = WriteWholeTimeCell(cells.whole, cells.whole.bytes, step, line, 5, 9);
+        WriteTimeCell(cells.text, text, field.length, field.time, cell, FieldPlace{9, field.label});
       }
-      whole.used = static_cast<std::size_t>(end - whole.bytes);
-      const std::string shown(text);
-      ASSERT_EQ(whole.used, read.used) << shown;
-      EXPECT_EQ(std::memcmp(wholeBytes, textBytes, whole.used), 0) << shown;
-      ASSERT_EQ(whole.noteCount, read.noteCount) << shown;
-      if (whole.noteCount > 0) {
-        EXPECT_EQ(std::string(wholeNotes[0].message), textNotes[0].message) << shown;
-      }
+      cells.whole.used = static_cast<std::size_t>(end - cells.whole.bytes);
+      ExpectSameCells(cells, std::string(text));
     }
   }
 }
