@@ -118,11 +118,11 @@ bool CountInStretches(std::int64_t size, std::size_t limit, TextPieces& pieces) 
     }
   }
   std::unique_lock<std::mutex> hold(counting.lock);
-  while (counting.done < stretches) {
+  for (int turn = 0; counting.done < stretches; ++turn) {
     counting.finished.wait_for(hold, std::chrono::milliseconds(20));
     hold.unlock();
     PollBreak();
-    if (options.verbose) ShowSpinner(kSpinner[counting.done % 4]);
+    if (options.verbose) ShowSpinner(kSpinner[turn % 4]);
     hold.lock();
   }
   hold.unlock();
