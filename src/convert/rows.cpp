@@ -86,22 +86,23 @@ struct BlockPool {
   TextFile* readers[kMaxWorkers + 1] = {};
 };
 
-// Reads a block's lines from its mark, when they are to be read there, and
-// converts them; on this thread a poll for signals comes before each line.
-void ReadAndConvert(BlockPool& pool, LineBlock& block, TextFile& reader, bool polls) {
+// Reads a block's lines from its mark through `reader`, when they are to be
+// read there (the pool then has a reader for every thread), and converts
+// them; on this thread a poll for signals comes before each line.
+void ReadAndConvert(BlockPool& pool, LineBlock& block, TextFile* reader, bool polls) {
   if (block.readFrom >= 0) {
     LinePosition at;
     at.lines = at.worksheetLines = block.firstLine - 1;
     at.row = pool.firstRow + at.lines;
     const std::int64_t last = std::min(at.lines + pool.markedLines, pool.markedEnd);
-    if (SeekTextFile(reader, block.readFrom)) {
-      FillBlock(block, reader, pool.shape, *pool.totals, last, pool.firstRow, at, polls);
+    if (SeekTextFile(*reader, block.readFrom)) {
+      FillBlock(block, *reader, pool.shape, *pool.totals, last, pool.firstRow, at, polls);
     } else {
       block.lineCount = 0;
       block.fault = kReadFailed;
-      block.faultError = reader.error;
+      block.faultError = reader->error;
     }
-    block.readTo = TextFilePosition(reader);
+    block.readTo = TextFilePosition(*reader);
   }
   ConvertBlock(block, plan, pool.shape);
 }
@@ -116,7 +117,7 @@ void ConvertBlocks(void* argument) {
     if (pool.nextToConvert >= pool.handedOver) break;
     LineBlock& block = *pool.blocks[pool.nextToConvert++ % pool.blockCount];
     hold.unlock();
-    ReadAndConvert(pool, block, *reader, false);
+    ReadAndConvert(pool, block, reader, false);
     hold.lock();
     block.converted = true;
     pool.finished.notify_all();
@@ -210,7 +211,7 @@ void AwaitBlock(BlockPool& pool, const LineBlock& block) {
     if (pool.nextToConvert < pool.handedOver) {
       LineBlock& next = *pool.blocks[pool.nextToConvert++ % pool.blockCount];
       hold.unlock();
-      ReadAndConvert(pool, next, *pool.readers[kMaxWorkers], true);
+      ReadAndConvert(pool, next, pool.readers[kMaxWorkers], true);
       hold.lock();
       next.converted = true;
     } else {
