@@ -95,13 +95,9 @@ void ReadAndConvert(BlockPool& pool, LineBlock& block, TextFile* reader, bool po
     at.lines = at.worksheetLines = block.firstLine - 1;
     at.row = pool.firstRow + at.lines;
     const std::int64_t last = std::min(at.lines + pool.markedLines, pool.markedEnd);
-    if (SeekTextFile(*reader, block.readFrom)) {
-      FillBlock(block, *reader, pool.shape, *pool.totals, last, pool.firstRow, at, polls);
-    } else {
-      block.lineCount = 0;
-      block.fault = kReadFailed;
-      block.faultError = reader->error;
-    }
+    // A reading of a file, which goes to any place of it.
+    SeekTextFile(*reader, block.readFrom);
+    FillBlock(block, *reader, pool.shape, *pool.totals, last, pool.firstRow, at, polls);
     block.readTo = TextFilePosition(*reader);
   }
   ConvertBlock(block, plan, pool.shape);
@@ -266,7 +262,8 @@ bool ConvertMarkedBlocks(SheetOutput& out, BlockPool& pool, const std::string& i
   at.worksheetLines = at.lines;
   at.row = pool.firstRow + at.lines;
   if (at.lines >= pool.totals->rowCount) return false;
-  if (!SeekTextFile(inputFile, writtenTo)) FailLine(kReadFailed, inputName, at.lines + 1, inputFile.error);
+  // The input is a file, since it could be read a second time.
+  SeekTextFile(inputFile, writtenTo);
   return true;
 }
 

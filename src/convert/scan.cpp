@@ -50,7 +50,6 @@ struct Stretch {
   LineFeedFacts facts;
   unsigned char* buffer = nullptr;
   WorkerThread thread;
-  bool started = false;
   struct Counting* counting = nullptr;
 };
 
