@@ -42,6 +42,15 @@ int LineOf(const TerminalPane& pane, const std::string& text) {
   return 0;
 }
 
+// The pane's lines, numbered from 0, for the report of a test that did not
+// see what it waited for.
+std::string PaneLines(const TerminalPane& pane) {
+  std::string shown;
+  std::vector<std::string> lines = pane.Lines();
+  for (std::size_t i = 0; i < lines.size(); ++i) shown += std::to_string(i) + ": " + lines[i] + "\n";
+  return shown;
+}
+
 // The 0-based position of the pane's cursor and whether it is shown.
 struct PaneCursor {
   bool visible = false;
@@ -84,15 +93,14 @@ bool WaitForOpenFiles(int pid, const std::vector<std::string>& names, double sec
   return false;
 }
 
-// A layout of many number fields and an input as long as a worksheet may
-// be: a conversion that lasts long enough to be stopped in the middle.
+// A layout of many label fields and an input as long and as wide as a
+// worksheet may be: 8192 lines of 32000 characters, 262 MB, a conversion of
+// a tenth of a second or more, in which a signal sent at once lands.
 void WriteLongRun(const TempFolder& folder) {
-  // Wide enough that the conversion lasts a good part of a second however
-  // many processors take it: 200 MB of labels.
   std::string layout;
-  for (int field = 1; field <= 250; ++field) layout += "F" + std::to_string(field) + ",100,L\n";
+  for (int field = 1; field <= 250; ++field) layout += "F" + std::to_string(field) + ",128,L\n";
   WriteFile(folder / "lay.txt", layout);
-  const std::string line = std::string(250 * 100, '7') + "\n";
+  const std::string line = std::string(250 * 128, '7') + "\n";
   std::string input;
   input.reserve(line.size() * 8192);
   for (int row = 0; row < 8192; ++row) input += line;
@@ -266,15 +274,20 @@ class ShellInTerminal : public TerminalUse {
     TypeLine("sh runit " + arguments, keysAhead);
   }
 
-  // Starts the long run and returns its process id once the files are open
-  // and the panels painted, the conversion following; 0 when it did not get
-  // there.
-  int StartLongRunInItsConversion() {
+  // Starts the long run and, once it has the input and the worksheet open
+  // (the conversion begun), sends `signalNumber` to its job at once, as the
+  // terminal does for a key such as Ctrl-Z. Nothing slower comes between:
+  // a key sent through tmux, or a look at the pane, can take longer than a
+  // fast machine needs for the whole conversion. Returns the process id; 0
+  // when the run did not get there or was already gone.
+  int SignalLongRunInItsConversion(int signalNumber) {
     WriteLongRun(folder);
     StartProgram("in.txt lay.txt");
     int pid = ProgramPid();
     if (pid <= 0 || !WaitForOpenFiles(pid, {"/in.txt", "in.WK1"})) return 0;
-    return pane->WaitForText(17, 29, "Total Rows:") ? pid : 0;
+    // The job's process group is the program's own: runit execs it.
+    if (kill(-pid, signalNumber) != 0) return 0;
+    return PathExists(folder / "rc.txt") ? 0 : pid;
   }
 
   // Waits for the program's end.
@@ -401,9 +414,7 @@ TEST_F(ShellInTerminal, AFaultUnderThePanelsLeavesTheShellBelowThem) {
 // SIGTERM in the middle of the conversion, while the cursor is hidden: the
 // worksheet removed, the cursor visible below the panels.
 TEST_F(ShellInTerminal, ATerminationSignalDuringTheConversionLeavesTheShellBelowThePanels) {
-  int pid = StartLongRunInItsConversion();
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_GT(SignalLongRunInItsConversion(SIGTERM), 0);
   ASSERT_EQ(ProgramExitCode(), 128 + SIGTERM);
   EXPECT_FALSE(PathExists(folder / "in.WK1"));
   std::vector<std::string> lines = pane->Lines();
@@ -429,7 +440,7 @@ TEST_F(ShellInTerminal, CtrlZAndFgAtThePauseQuestion) {
   std::vector<std::string> paused = pane->Lines();
 
   pane->SendKeys("C-z");
-  ASSERT_TRUE(pane->WaitFor([&] { return pane->Lines()[22] == "$"; }, 10));
+  ASSERT_TRUE(pane->WaitFor([&] { return pane->Lines()[22] == "$"; }, 10)) << PaneLines(*pane);
   EXPECT_NE(pane->Lines()[21].find("Stopped"), std::string::npos) << pane->Lines()[21];
   EXPECT_EQ(pane->Lines()[20], paused[20]);
   EXPECT_TRUE(CursorOf(*pane).visible);
@@ -454,10 +465,8 @@ TEST_F(ShellInTerminal, CtrlZAndFgAtThePauseQuestion) {
 // cursor visible at the shell's prompt below the panels; after fg the whole
 // screen is painted again and the run completes.
 TEST_F(ShellInTerminal, CtrlZAndFgDuringTheConversion) {
-  int pid = StartLongRunInItsConversion();
-  ASSERT_GT(pid, 0);
-  pane->SendKeys("C-z");
-  ASSERT_TRUE(pane->WaitFor([&] { return pane->Lines()[19] == "$"; }, 10));
+  ASSERT_GT(SignalLongRunInItsConversion(SIGTSTP), 0);
+  ASSERT_TRUE(pane->WaitFor([&] { return pane->Lines()[19] == "$"; }, 10)) << PaneLines(*pane);
   EXPECT_NE(pane->Lines()[18].find("Stopped"), std::string::npos) << pane->Lines()[18];
   EXPECT_TRUE(CursorOf(*pane).visible);
   EXPECT_EQ(pane->Lines()[12], "                            Status:       Running");
