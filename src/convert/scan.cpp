@@ -27,26 +27,40 @@ void (*afterScan)() = nullptr;
 
 // ---- Counting by stretches side by side ----
 //
-// A long input read to its end (with /s, or into comma-separated text) is
-// counted on several processors at once: each of as many stretches of it
-// as there are processors (up to kMostStretches) is read by a thread of its
-// own for its line feeds. When every line, its carriage returns and line
-// feed included, fits the reading's limit and there is no Ctrl-Z, each line
-// is one piece and the count is the line feeds (and a last line without
-// one); the marks are found from a line feed noted every kSampleEvery.
+// An input of kStretchesFrom bytes or more is counted on several
+// processors at once: each of as many stretches of it as there are
+// processors (up to kMostStretches) is read by a thread of its own for its
+// line feeds. When every line, its carriage returns and line feed
+// included, fits the reading's limit and there is no Ctrl-Z, each line is
+// one piece and the count is the line feeds (and a last line without one).
+// The marks are found from the line feeds noted: every kSampleEvery-th for
+// marks as far apart as that or more (the worksheets of /s), else each of
+// the first ones, as many as the marks reach (the lines of the first
+// worksheet).
 // Anything else (a longer line, a Ctrl-Z, a read that failed or came short,
 // no thread or memory to be had) leaves the count to the one reading, from
-// the start, as do marks closer than kSampleEvery lines.
+// the start.
+//
+// A count that stops at the row limit reads the whole input so only when
+// the one reading might have had to: when the input holds no more bytes
+// than the pieces it stops at could. An input that goes on past the row
+// limit for long is read up to it only, by the one reading.
 
-constexpr std::int64_t kStretchesFrom = std::int64_t{64} << 20;
+constexpr std::int64_t kStretchesFrom = std::int64_t{4} << 20;
 std::int64_t stretchesFrom = kStretchesFrom;
+long countsByStretches = 0;
 constexpr std::int64_t kStretchesUpTo = std::int64_t{4} << 30;
 constexpr int kMostStretches = 16;
 constexpr std::int64_t kSampleEvery = 512;
+// The most line feeds the stretches note one by one in all, for marks
+// closer than kSampleEvery (1 MiB of notes): each stretch has room for as
+// many as the marks reach, since it may hold all of them.
+constexpr std::int64_t kMostNotedOneByOne = std::int64_t{1} << 17;
 
 struct Stretch {
   std::int64_t from = 0;
   std::int64_t to = 0;
+  std::int64_t noteEvery = kSampleEvery;  // a line feed noted in `facts` every so many
   LineFeedFacts facts;
   unsigned char* buffer = nullptr;
   WorkerThread thread;
@@ -70,35 +84,42 @@ struct Counting {
 
 void CountStretch(void* argument) {
   Stretch& stretch = *static_cast<Stretch*>(argument);
-  CountLineFeeds(scanFile, stretch.from, stretch.to, kSampleEvery, stretch.buffer, stretch.facts);
+  CountLineFeeds(scanFile, stretch.from, stretch.to, stretch.noteEvery, stretch.buffer, stretch.facts);
   std::lock_guard<std::mutex> hold(stretch.counting->lock);
   ++stretch.counting->done;
   stretch.counting->finished.notify_one();
 }
 
-// The byte after line feed number `lineFeed` (from 1) of the input.
-std::int64_t PlaceOfLineFeed(const Counting& counting, std::int64_t lineFeed, unsigned char* buffer) {
+// The byte after line feed number `lineFeed` (from 1) of the input, from
+// the line feeds noted every `noteEvery`; -1 when it cannot be found.
+std::int64_t PlaceOfLineFeed(const Counting& counting, std::int64_t lineFeed, std::int64_t noteEvery,
+                             unsigned char* buffer) {
   int i = 0;
   while (lineFeed > counting.stretches[i].facts.lineFeeds) lineFeed -= counting.stretches[i++].facts.lineFeeds;
   const Stretch& stretch = counting.stretches[i];
-  const std::int64_t sample = lineFeed / kSampleEvery;
-  const std::int64_t from = sample > 0 ? stretch.facts.after[sample - 1] : stretch.from;
-  const std::int64_t rest = lineFeed - sample * kSampleEvery;
+  const std::int64_t note = lineFeed / noteEvery;
+  if (note > static_cast<std::int64_t>(stretch.facts.afterCount)) return -1;
+  const std::int64_t from = note > 0 ? stretch.facts.after[note - 1] : stretch.from;
+  const std::int64_t rest = lineFeed - note * noteEvery;
   return rest == 0 ? from : PlaceAfterLineFeeds(scanFile, from, rest, buffer);
 }
 
-// Counts the whole input by stretches side by side into `pieces`, with the
-// spinner turning and breaks acted on meanwhile; false, with nothing
-// counted or read of the input, when it is left to the one reading.
-bool CountInStretches(std::int64_t size, std::size_t limit, TextPieces& pieces) {
+// Counts the input by stretches side by side into `pieces`, `most` at the
+// most, with the spinner turning and breaks acted on meanwhile; false, with
+// nothing counted or read of the input, when it is left to the one reading.
+bool CountInStretches(std::int64_t size, std::size_t limit, std::int64_t most, TextPieces& pieces) {
   const int processors = AvailableProcessors();
-  if (processors < 2 || size < stretchesFrom || size > kStretchesUpTo || scanFile.stream || scanFile.text ||
+  const bool oneByOne = pieces.marks && pieces.markEvery > 0 && pieces.markEvery < kSampleEvery;
+  const std::int64_t mostRead = most == INT64_MAX ? kStretchesUpTo
+                                                  : std::min(kStretchesUpTo, most * static_cast<std::int64_t>(limit));
+  const int stretches = std::min(processors, kMostStretches);
+  if (processors < 2 || size < stretchesFrom || size > mostRead || scanFile.stream || scanFile.text ||
       scanFile.copy >= 0 || pieces.count != 0 || TextFilePosition(scanFile) != 0 ||
-      (pieces.marks && pieces.markEvery < kSampleEvery)) {
+      (oneByOne && pieces.markUntil > kMostNotedOneByOne / stretches)) {
     return false;
   }
+  const std::int64_t noteEvery = oneByOne ? 1 : kSampleEvery;
   Counting counting;
-  const int stretches = std::min(processors, kMostStretches);
   for (int i = 0; i < stretches; ++i) {
     Stretch& stretch = counting.stretches[i];
     stretch.from = size / stretches * i;
@@ -106,8 +127,13 @@ bool CountInStretches(std::int64_t size, std::size_t limit, TextPieces& pieces) 
     stretch.counting = &counting;
     stretch.buffer = static_cast<unsigned char*>(AllocateMemory(sizeof TextFile::buffer));
     // Room for a note every kSampleEvery lines, a line being a byte at
-    // least: only what is noted is touched.
-    stretch.facts.afterRoom = static_cast<std::size_t>((stretch.to - stretch.from) / kSampleEvery + 1);
+    // least, or for the first line feeds as far as the marks reach: only
+    // what is noted is touched.
+    const std::int64_t bytes = stretch.to - stretch.from;
+    stretch.facts.afterRoom =
+        static_cast<std::size_t>(oneByOne ? std::min(bytes, pieces.markUntil) + 1 : bytes / kSampleEvery + 1);
+    stretch.noteEvery = noteEvery;
+    stretch.facts.firstOnly = oneByOne;
     stretch.facts.after = static_cast<std::int64_t*>(AllocateMemory(stretch.facts.afterRoom * sizeof(std::int64_t)));
     counting.count = i + 1;
     if (!stretch.buffer || !stretch.facts.after || !StartWorkerThread(stretch.thread, CountStretch, &stretch)) {
@@ -143,20 +169,22 @@ bool CountInStretches(std::int64_t size, std::size_t limit, TextPieces& pieces) 
     lineFeeds += facts.lineFeeds;
   }
   if (pending > static_cast<std::int64_t>(limit)) return false;
-  const std::int64_t count = lineFeeds + (pending > 0 ? 1 : 0);
+  // The one reading stops once it has counted `most`.
+  const std::int64_t count = std::min(lineFeeds + (pending > 0 ? 1 : 0), most);
   std::vector<std::int64_t> marks;
   if (pieces.markEvery > 0 && pieces.marks) {
     for (std::int64_t piece = pieces.markEvery; piece <= count && piece <= pieces.markUntil;
          piece += pieces.markEvery) {
       // A last line without a line feed ends at the end of the input.
       const std::int64_t place =
-          piece > lineFeeds ? size : PlaceOfLineFeed(counting, piece, counting.stretches[0].buffer);
+          piece > lineFeeds ? size : PlaceOfLineFeed(counting, piece, noteEvery, counting.stretches[0].buffer);
       if (place < 0) return false;
       marks.push_back(place);
     }
     pieces.marks->insert(pieces.marks->end(), marks.begin(), marks.end());
   }
   pieces.count = count;
+  ++countsByStretches;
   return true;
 }
 
@@ -203,7 +231,7 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFau
     pieces.markUntil = std::min(kept, kMarkedLines * kMostLineMarks);
     pieces.marks = &marks->lineStarts;
   }
-  bool more = enough != INT64_MAX || !CountInStretches(totals.inputSize, limit, pieces);
+  bool more = !CountInStretches(totals.inputSize, limit, enough, pieces);
   while (more) {
     more = CountTextPieces(scanFile, limit, enough, pieces);
     PollBreak();
@@ -229,4 +257,8 @@ void RunAfterScan(void (*hook)()) {
 
 void CountInStretchesFrom(std::int64_t bytes) {
   stretchesFrom = bytes < 0 ? kStretchesFrom : bytes;
+}
+
+long CountsByStretches() {
+  return countsByStretches;
 }

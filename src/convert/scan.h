@@ -44,7 +44,11 @@ std::int16_t ScanInput(const std::string& inputName, FileTotals& totals, ScanFau
 // before anything else reads it (nullptr: nothing runs).
 void RunAfterScan(void (*hook)());
 
-// Test seam: an input read to its end is counted by stretches side by side
-// (on two processors or more) from `bytes` on, instead of 64 MiB; -1 puts
-// that back.
+// Test seam: an input is counted by stretches side by side (on two
+// processors or more) from `bytes` on, instead of 4 MiB; -1 puts that
+// back.
 void CountInStretchesFrom(std::int64_t bytes);
+
+// How many scans since the process began took their count from stretches
+// side by side (not from the one reading, to which a stretch may leave it).
+long CountsByStretches();

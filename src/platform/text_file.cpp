@@ -266,9 +266,11 @@ void CountLineFeeds(const TextFile& of, std::int64_t from, std::int64_t to, std:
                     unsigned char* into, LineFeedFacts& facts) {
   std::int64_t* const after = facts.after;
   const std::size_t afterRoom = facts.afterRoom;
+  const bool firstOnly = facts.firstOnly;
   facts = LineFeedFacts{};
   facts.after = after;
   facts.afterRoom = afterRoom;
+  facts.firstOnly = firstOnly;
   std::int64_t lineStart = -1;  // the byte the current line began at, once a line feed was met
   std::int64_t untilSample = sampleEvery;
   for (std::int64_t at = from; at < to;) {
@@ -297,11 +299,12 @@ void CountLineFeeds(const TextFile& of, std::int64_t from, std::int64_t to, std:
       ++facts.lineFeeds;
       if (--untilSample == 0) {
         untilSample = sampleEvery;
-        if (facts.afterCount == facts.afterRoom) {
+        if (facts.afterCount < facts.afterRoom) {
+          facts.after[facts.afterCount++] = place + 1;
+        } else if (!facts.firstOnly) {
           facts.failed = true;
           return;
         }
-        facts.after[facts.afterCount++] = place + 1;
       }
       p = lineFeed + 1;
     }

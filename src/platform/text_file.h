@@ -107,12 +107,15 @@ struct LineFeedFacts {
   std::int64_t* after = nullptr;  // the byte after every `sampleEvery`-th line feed, room for afterRoom
   std::size_t afterRoom = 0;
   std::size_t afterCount = 0;
+  bool firstOnly = false;  // given by the caller: a full `after` holds the first afterRoom of them, and
+                           // the count goes on; else a full `after` fails the stretch
 };
 
 // Reads bytes `from` to `to` of the file `of` (a file, not a stream) at
 // places of its own, in buffers of `into` (room for TextFile::buffer), and
-// tells what they hold in `facts`, whose `after` and afterRoom the caller
-// gives. Safe to call for several stretches at once, from as many threads.
+// tells what they hold in `facts`, whose `after`, afterRoom and firstOnly
+// the caller gives. Safe to call for several stretches at once, from as
+// many threads.
 void CountLineFeeds(const TextFile& of, std::int64_t from, std::int64_t to, std::int64_t sampleEvery,
                     unsigned char* into, LineFeedFacts& facts);
 

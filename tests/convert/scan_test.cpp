@@ -8,11 +8,16 @@
 // exit code, for inputs whose count comes to two whole worksheets or to one
 // line more.
 
+#include "convert/scan.h"
+#include "platform/threads.h"
+#include "run/options.h"
+#include "run/totals.h"
 #include "support/run.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -119,6 +124,86 @@ INSTANTIATE_TEST_SUITE_P(
         StretchCase{"CarriageReturnsWithinTheReading", "1\r\r2\n" + Lines(9000, 0)},
         StretchCase{"CtrlZ", Lines(16000, 0) + "\x1A" + Lines(8000, 0)}),
     [](const ::testing::TestParamInfo<StretchCase>& info) { return info.param.name; });
+// clang-format on
+
+// The scan itself, counting by stretches against the one reading: the same
+// count and the same marks, those of a worksheet's lines (every 16th line)
+// or of the worksheets of /s, for counts that stop at the row limit and
+// counts read to the end. Each input is counted by stretches unless it
+// holds what leaves it to the one reading, so that a count by stretches
+// that fell back to the one reading cannot pass for one that did not.
+struct ScanCase {
+  const char* name;
+  std::string input;
+  bool split;      // with /s
+  bool stretched;  // counted by stretches
+};
+
+void PrintTo(const ScanCase& scan, std::ostream* out) {
+  *out << scan.name;
+}
+
+struct Scanned {
+  std::int16_t result = -1;
+  std::int64_t rowCount = -1;
+  InputMarks marks;
+  bool byStretches = false;  // the count came from stretches side by side
+};
+
+Scanned Scan(const std::string& name, bool split, std::int64_t stretchesFrom) {
+  const Options saved = options;
+  options.verbose = 0;
+  options.splitInput = split ? 1 : 0;
+  FileTotals totals{};
+  totals.recordLength = 2;
+  ScanFault fault;
+  Scanned scanned;
+  CountInStretchesFrom(stretchesFrom);
+  const long before = CountsByStretches();
+  scanned.result = ScanInput(name, totals, fault, &scanned.marks);
+  scanned.byStretches = CountsByStretches() > before;
+  CountInStretchesFrom(-1);
+  options = saved;
+  scanned.rowCount = totals.rowCount;
+  return scanned;
+}
+
+class ScanByStretches : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScanByStretches, CountsAndMarksAsTheOneReading) {
+  if (AvailableProcessors() < 2) GTEST_SKIP() << "one processor: the scan has no stretches";
+  const ScanCase& c = GetParam();
+  TempFolder folder;
+  WriteFile(folder / "in.txt", c.input);
+  const Scanned one = Scan(folder / "in.txt", c.split, INT64_MAX);
+  const Scanned stretches = Scan(folder / "in.txt", c.split, 0);
+  ASSERT_EQ(one.result, 0);
+  EXPECT_FALSE(one.byStretches);
+  EXPECT_EQ(stretches.result, 0);
+  EXPECT_EQ(stretches.rowCount, one.rowCount);
+  EXPECT_EQ(stretches.marks.lineStarts, one.marks.lineStarts);
+  EXPECT_EQ(stretches.marks.worksheetStarts, one.marks.worksheetStarts);
+  EXPECT_EQ(stretches.byStretches, c.stretched);
+}
+
+// The layout's record is two characters, a line of it three bytes with its
+// line feed: a count that stops at the row limit (8193 pieces of four at
+// most) reads the whole input by stretches only up to 32 772 bytes.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanByStretches,
+    ::testing::Values(
+        ScanCase{"AWorksheet", Lines(8192, 0), false, true},
+        ScanCase{"AShortWorksheet", Lines(100, 0), false, true},
+        ScanCase{"LastLineWithoutItsLineFeed", Lines(5000, 0) + "12", false, true},
+        ScanCase{"PastTheRowLimit", Lines(9000, 0), false, true},
+        ScanCase{"FarPastTheRowLimit", Lines(20000, 0), false, false},
+        ScanCase{"CarriageReturns", "12\r\n3\r\r\n" + Lines(8190, 0), false, true},
+        ScanCase{"LineLongerThanTheReading", Lines(3000, 0) + "123456\n" + Lines(3000, 0), false, false},
+        ScanCase{"CtrlZ", Lines(3000, 0) + "\x1A" + Lines(3000, 0), false, false},
+        ScanCase{"WorksheetsOfSplit", Lines(20000, 0), true, true},
+        ScanCase{"WorksheetsOfSplitWithoutTheLastLineFeed", Lines(16384, 0) + "1", true, true}),
+    [](const ::testing::TestParamInfo<ScanCase>& info) { return info.param.name; });
 // clang-format on
 
 }  // namespace
