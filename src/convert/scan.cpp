@@ -112,8 +112,11 @@ bool CountInStretches(std::int64_t size, std::size_t limit, std::int64_t most, T
   const bool oneByOne = pieces.marks && pieces.markEvery > 0 && pieces.markEvery < kSampleEvery;
   const std::int64_t mostRead = most == INT64_MAX ? kStretchesUpTo
                                                   : std::min(kStretchesUpTo, most * static_cast<std::int64_t>(limit));
-  const int stretches = std::min(processors, kMostStretches);
-  if (processors < 2 || size < stretchesFrom || size > mostRead || scanFile.stream || scanFile.text ||
+  // A stretch is half of stretchesFrom or more: a thread more for less
+  // costs about as much as it saves.
+  const std::int64_t leastStretch = std::max<std::int64_t>(1, stretchesFrom / 2);
+  const int stretches = static_cast<int>(std::min<std::int64_t>({processors, kMostStretches, size / leastStretch}));
+  if (stretches < 2 || size < stretchesFrom || size > mostRead || scanFile.stream || scanFile.text ||
       scanFile.copy >= 0 || pieces.count != 0 || TextFilePosition(scanFile) != 0 ||
       (oneByOne && pieces.markUntil > kMostNotedOneByOne / stretches)) {
     return false;
