@@ -62,7 +62,8 @@ struct DigitGroups {
 // How the walk of a line that holds every included field whole converts a
 // field, chosen once for the field so that the walk asks one question of
 // each: a number field read as the word that ends with it (of up to eight
-// characters: endWordKept; of nine to sixteen: leadBytes) or from its text, a date or time field read from its one word or its two
+// characters: endWordKept; of nine to sixteen: leadBytes) or from its
+// text, a date or time field read from its one word or its two
 // (DigitGroups::inWords) or from its text.
 enum class WholeStep : std::uint8_t {
   kShortLabel,  // of up to sixteen characters

@@ -279,14 +279,14 @@ void PlanFields(FieldPlan& plan, const FieldSpec* fields, const FileTotals& tota
     FieldStep step;
     if (field.include && KindOf(field.descriptor[0], step.kind)) {
       step.start = static_cast<std::uint32_t>(start);
-      const std::size_t end = start + static_cast<std::size_t>(std::max<std::int16_t>(field.length, 0));
-      if (end >= 8) step.lastWord = static_cast<std::uint32_t>(end - 8);
+      const auto length = static_cast<std::size_t>(std::max<std::int16_t>(field.length, 0));
+      if (start + length >= 8) step.lastWord = static_cast<std::uint32_t>(start + length - 8);
       step.width = field.length;
       // The number after the N, read as the layout reader read it when it
       // checked the range 0 to 15.
       if (step.kind == ConverterKind::kNumber) {
         step.decimals = static_cast<std::int16_t>(LeadingInteger(field.descriptor + 1));
-        plan.numberCopy = std::max(plan.numberCopy, static_cast<std::size_t>(std::max<std::int16_t>(field.length, 0)) + 1);
+        plan.numberCopy = std::max(plan.numberCopy, length + 1);
         if (field.length <= 8 && start + static_cast<std::size_t>(field.length) >= 8) {
           step.endWordKept = ~std::uint64_t{0} << (8 * (8 - field.length));
         }

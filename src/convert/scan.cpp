@@ -60,7 +60,6 @@ constexpr std::int64_t kMostNotedOneByOne = std::int64_t{1} << 17;
 struct Stretch {
   std::int64_t from = 0;
   std::int64_t to = 0;
-  std::int64_t noteEvery = kSampleEvery;  // a line feed noted in `facts` every so many
   LineFeedFacts facts;
   unsigned char* buffer = nullptr;
   WorkerThread thread;
@@ -71,6 +70,7 @@ struct Counting {
   std::mutex lock;
   std::condition_variable finished;
   int done = 0;
+  std::int64_t noteEvery = kSampleEvery;  // every stretch notes a line feed every so many
   Stretch stretches[kMostStretches];
   int count = 0;
   ~Counting() {
@@ -84,16 +84,16 @@ struct Counting {
 
 void CountStretch(void* argument) {
   Stretch& stretch = *static_cast<Stretch*>(argument);
-  CountLineFeeds(scanFile, stretch.from, stretch.to, stretch.noteEvery, stretch.buffer, stretch.facts);
+  CountLineFeeds(scanFile, stretch.from, stretch.to, stretch.counting->noteEvery, stretch.buffer, stretch.facts);
   std::lock_guard<std::mutex> hold(stretch.counting->lock);
   ++stretch.counting->done;
   stretch.counting->finished.notify_one();
 }
 
 // The byte after line feed number `lineFeed` (from 1) of the input, from
-// the line feeds noted every `noteEvery`; -1 when it cannot be found.
-std::int64_t PlaceOfLineFeed(const Counting& counting, std::int64_t lineFeed, std::int64_t noteEvery,
-                             unsigned char* buffer) {
+// the line feeds noted; -1 when it cannot be found.
+std::int64_t PlaceOfLineFeed(const Counting& counting, std::int64_t lineFeed, unsigned char* buffer) {
+  const std::int64_t noteEvery = counting.noteEvery;
   int i = 0;
   while (lineFeed > counting.stretches[i].facts.lineFeeds) lineFeed -= counting.stretches[i++].facts.lineFeeds;
   const Stretch& stretch = counting.stretches[i];
@@ -121,8 +121,8 @@ bool CountInStretches(std::int64_t size, std::size_t limit, std::int64_t most, T
       (oneByOne && pieces.markUntil > kMostNotedOneByOne / stretches)) {
     return false;
   }
-  const std::int64_t noteEvery = oneByOne ? 1 : kSampleEvery;
   Counting counting;
+  counting.noteEvery = oneByOne ? 1 : kSampleEvery;
   for (int i = 0; i < stretches; ++i) {
     Stretch& stretch = counting.stretches[i];
     stretch.from = size / stretches * i;
@@ -135,7 +135,6 @@ bool CountInStretches(std::int64_t size, std::size_t limit, std::int64_t most, T
     const std::int64_t bytes = stretch.to - stretch.from;
     stretch.facts.afterRoom =
         static_cast<std::size_t>(oneByOne ? std::min(bytes, pieces.markUntil) + 1 : bytes / kSampleEvery + 1);
-    stretch.noteEvery = noteEvery;
     stretch.facts.firstOnly = oneByOne;
     stretch.facts.after = static_cast<std::int64_t*>(AllocateMemory(stretch.facts.afterRoom * sizeof(std::int64_t)));
     counting.count = i + 1;
@@ -180,7 +179,7 @@ bool CountInStretches(std::int64_t size, std::size_t limit, std::int64_t most, T
          piece += pieces.markEvery) {
       // A last line without a line feed ends at the end of the input.
       const std::int64_t place =
-          piece > lineFeeds ? size : PlaceOfLineFeed(counting, piece, noteEvery, counting.stretches[0].buffer);
+          piece > lineFeeds ? size : PlaceOfLineFeed(counting, piece, counting.stretches[0].buffer);
       if (place < 0) return false;
       marks.push_back(place);
     }

@@ -58,21 +58,20 @@ inline std::uint64_t DigitBytes(std::uint64_t word) {
 
 inline constexpr std::uint64_t kBlanks = kEachByte * ' ';
 
-// Less '0', a digit is 0 to 9; adding 0x76 sets the high bit of every
-// other byte below 0x80, and every byte from 0x80 has it already. The high
-// bit of every byte that is no digit is set, then. Only a byte from 0x8A
-// on, itself no digit, carries into the byte after it, which may then be
-// marked too: a digit may be marked after such a byte, never one that is
-// no digit left unmarked.
-inline std::uint64_t NotDigitMarks(std::uint64_t word);
-
-// The same before the high bits are picked out, for a caller that picks
-// them out with a mask of its own: the other bits mean nothing.
+// The high bit of every byte of `word` that is no digit, and bits that
+// mean nothing in the rest of each byte, for a caller that picks the high
+// bits out with a mask of its own. Less '0', a digit is 0 to 9; adding
+// 0x76 sets the high bit of every other byte below 0x80, and every byte
+// from 0x80 has it already. Only a byte from 0x8A on, itself no digit,
+// carries into the byte after it, which may then be marked too: a digit
+// may be marked after such a byte, never one that is no digit left
+// unmarked.
 inline std::uint64_t NotDigitBits(std::uint64_t word) {
   const std::uint64_t offset = word ^ kEachByte * '0';
   return offset | (offset + kEachByte * 0x76);
 }
 
+// The same with the high bits alone.
 inline std::uint64_t NotDigitMarks(std::uint64_t word) {
   return NotDigitBits(word) & kHighBits;
 }
