@@ -183,22 +183,53 @@ bool IsTooLong(const char* line, long length, const FileTotals& totals) {
          static_cast<std::size_t>(totals.recordLength);
 }
 
-bool FillBlock(LineBlock& block, TextFile& file, const BlockShape& shape, const FileTotals& totals,
-               std::int64_t lastLine, std::int64_t firstRow, LinePosition& at, bool polls) {
+// A line converted where it lies in the reading's buffer is read in words
+// past its end as a line in a block's text is.
+static_assert(kTextBufferSlack >= kTextReadSlack);
+
+namespace {
+
+// A block's cells made empty, before its first line is converted.
+void StartCells(LineBlock& block) {
+  CellBuffer& cells = block.cells;
+  cells.used = 0;
+  cells.stoppedAt = CellBuffer::kNoFault;
+  cells.noteCount = 0;
+  cells.unmappedCharacters = 0;
+  block.convertedLines = 0;
+}
+
+// Converts line `i` of the block, the `length` characters at `line`, unless
+// the cells stopped at a line before it.
+void ConvertBlockLine(LineBlock& block, const FieldPlan& plan, int i, const char* line, long length) {
+  CellBuffer& cells = block.cells;
+  if (cells.stoppedAt != CellBuffer::kNoFault) return;
+  cells.line = i;
+  ConvertLine(cells, plan, line, static_cast<std::size_t>(length), static_cast<std::int16_t>(block.firstRow + i),
+              block.firstLine + i);
+  block.lineEnds[i] = cells.used;
+  block.convertedLines = i + 1;
+}
+
+// FillBlock's reading, each line converted as it is read when `plan` is
+// given.
+bool ReadLines(LineBlock& block, TextFile& file, const BlockShape& shape, const FileTotals& totals,
+               std::int64_t lastLine, std::int64_t firstRow, LinePosition& at, bool polls, const FieldPlan* plan) {
   const std::size_t limit = LineBytesOf(static_cast<std::size_t>(totals.recordLength)) + 1;
   const std::int64_t perWorksheet = LinesPerWorksheet();
-  block.lineCount = 0;
-  block.firstLine = at.lines + 1;
-  block.fault = 0;
-  block.faultError = 0;
-  block.opensWorksheet = false;
   std::size_t cellRoom = block.cells.capacity;
   while (block.lineCount < shape.lines && cellRoom >= shape.mostLineBytes && at.lines < lastLine) {
     const bool worksheetStarts = at.worksheetLines == perWorksheet;
     if (worksheetStarts && block.lineCount > 0) return true;
     if (polls) PollBreak();
-    char* line = block.text + static_cast<std::size_t>(block.lineCount) * block.stride;
-    const long length = ReadBlockLine(file, line, limit);
+    std::size_t plainLength = 0;
+    const char* line = plan ? FindPlainLine(file, limit, plainLength) : nullptr;
+    long length = static_cast<long>(plainLength);
+    if (!line) {
+      char* slot = block.text + static_cast<std::size_t>(block.lineCount) * block.stride;
+      length = ReadBlockLine(file, slot, limit);
+      line = slot;
+    }
     if (length == kEndOfInput) return false;
     if (length == kReadFailed || IsTooLong(line, length, totals)) {
       block.fault = length;
@@ -211,6 +242,7 @@ bool FillBlock(LineBlock& block, TextFile& file, const BlockShape& shape, const 
       at.worksheetLines = 0;
     }
     if (block.lineCount == 0) block.firstRow = at.row;
+    if (plan) ConvertBlockLine(block, *plan, block.lineCount, line, length);
     block.lengths[block.lineCount++] = length;
     cellRoom -= shape.mostLineBytes;
     ++at.row;
@@ -220,21 +252,26 @@ bool FillBlock(LineBlock& block, TextFile& file, const BlockShape& shape, const 
   return at.lines < lastLine;
 }
 
+}  // namespace
+
+bool FillBlock(LineBlock& block, TextFile& file, const BlockShape& shape, const FileTotals& totals,
+               std::int64_t lastLine, std::int64_t firstRow, LinePosition& at, bool polls, const FieldPlan* plan) {
+  block.lineCount = 0;
+  block.firstLine = at.lines + 1;
+  block.fault = 0;
+  block.faultError = 0;
+  block.opensWorksheet = false;
+  if (plan) StartCells(block);
+  const bool more = ReadLines(block, file, shape, totals, lastLine, firstRow, at, polls, plan);
+  if (plan && shape.csv) MakeCsvText(block, shape);
+  return more;
+}
+
 void ConvertBlock(LineBlock& block, const FieldPlan& plan, const BlockShape& shape) {
-  CellBuffer& cells = block.cells;
-  cells.used = 0;
-  cells.stoppedAt = CellBuffer::kNoFault;
-  cells.noteCount = 0;
-  cells.unmappedCharacters = 0;
-  int i = 0;
-  for (; i < block.lineCount && cells.stoppedAt == CellBuffer::kNoFault; ++i) {
-    cells.line = i;
-    ConvertLine(cells, plan, block.text + static_cast<std::size_t>(i) * block.stride,
-                static_cast<std::size_t>(block.lengths[i]), static_cast<std::int16_t>(block.firstRow + i),
-                block.firstLine + i);
-    block.lineEnds[i] = cells.used;
+  StartCells(block);
+  for (int i = 0; i < block.lineCount; ++i) {
+    ConvertBlockLine(block, plan, i, block.text + static_cast<std::size_t>(i) * block.stride, block.lengths[i]);
   }
-  block.convertedLines = i;
   if (shape.csv) MakeCsvText(block, shape);
 }
 

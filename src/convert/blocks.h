@@ -98,10 +98,14 @@ struct LinePosition {
 // line may be one, which then starts at row `firstRow`), or a line that
 // ReadBlockLine gives as a fault or that is longer than the record (kept in
 // `fault`). `polls`: a poll for signals before each line, on the run's own
-// thread. False when no block follows: the input ended, a fault was met or
-// `lastLine` is reached.
+// thread. With `plan` the block is converted too, as ConvertBlock converts
+// it, each line as soon as it is read, so that a line the reading's buffer
+// holds plainly is converted where it lies there, not copied first. False
+// when no block follows: the input ended, a fault was met or `lastLine` is
+// reached.
 bool FillBlock(LineBlock& block, TextFile& file, const BlockShape& shape, const FileTotals& totals,
-               std::int64_t lastLine, std::int64_t firstRow, LinePosition& at, bool polls);
+               std::int64_t lastLine, std::int64_t firstRow, LinePosition& at, bool polls,
+               const FieldPlan* plan = nullptr);
 
 // Converts the block's lines into its cells (and, for CSV, its text),
 // noting what the run must act on; the lines after one whose cells stopped

@@ -87,20 +87,22 @@ struct BlockPool {
 };
 
 // Reads a block's lines from its mark through `reader`, when they are to be
-// read there (the pool then has a reader for every thread), and converts
-// them; on this thread a poll for signals comes before each line.
+// read there (the pool then has a reader for every thread), converting each
+// as it is read; else converts the lines read into it. On this thread a
+// poll for signals comes before each line.
 void ReadAndConvert(BlockPool& pool, LineBlock& block, TextFile* reader, bool polls) {
-  if (block.readFrom >= 0) {
-    LinePosition at;
-    at.lines = at.worksheetLines = block.firstLine - 1;
-    at.row = pool.firstRow + at.lines;
-    const std::int64_t last = std::min(at.lines + pool.markedLines, pool.markedEnd);
-    // A reading of a file, which goes to any place of it.
-    SeekTextFile(*reader, block.readFrom);
-    FillBlock(block, *reader, pool.shape, *pool.totals, last, pool.firstRow, at, polls);
-    block.readTo = TextFilePosition(*reader);
+  if (block.readFrom < 0) {
+    ConvertBlock(block, plan, pool.shape);
+    return;
   }
-  ConvertBlock(block, plan, pool.shape);
+  LinePosition at;
+  at.lines = at.worksheetLines = block.firstLine - 1;
+  at.row = pool.firstRow + at.lines;
+  const std::int64_t last = std::min(at.lines + pool.markedLines, pool.markedEnd);
+  // A reading of a file, which goes to any place of it.
+  SeekTextFile(*reader, block.readFrom);
+  FillBlock(block, *reader, pool.shape, *pool.totals, last, pool.firstRow, at, polls, &plan);
+  block.readTo = TextFilePosition(*reader);
 }
 
 // A worker: takes the blocks handed over, in turn, until the pass ends.
@@ -277,6 +279,8 @@ void ConvertInBlocks(SheetOutput& out, BlockPool& pool, const FieldSpec* fields,
   long filled = pool.handedOver;
   long written = filled;
   bool ended = false;
+  // Without workers each line is converted here as it is read.
+  const FieldPlan* convertsHere = pool.workerCount == 0 ? &plan : nullptr;
   for (;;) {
     // Read ahead into every block that is free. A block ends before the
     // first line of a further worksheet, and before a line whose cells its
@@ -285,9 +289,16 @@ void ConvertInBlocks(SheetOutput& out, BlockPool& pool, const FieldSpec* fields,
       LineBlock& block = *pool.blocks[filled % pool.blockCount];
       block.readFrom = -1;
       block.converted = false;
-      if (!FillBlock(block, inputFile, pool.shape, totals, totals.rowCount, firstRow, at, true)) ended = true;
+      if (!FillBlock(block, inputFile, pool.shape, totals, totals.rowCount, firstRow, at, true, convertsHere)) {
+        ended = true;
+      }
       if (block.lineCount == 0 && block.fault == 0) break;
-      HandOver(pool, filled);
+      if (convertsHere) {
+        block.converted = true;
+        ++filled;
+      } else {
+        HandOver(pool, filled);
+      }
     }
     if (written == filled) return;
     // Write out the oldest block once it is converted.

@@ -128,7 +128,7 @@ bool CountInStretches(std::int64_t size, std::size_t limit, std::int64_t most, T
     stretch.from = size / stretches * i;
     stretch.to = i + 1 == stretches ? size : size / stretches * (i + 1);
     stretch.counting = &counting;
-    stretch.buffer = static_cast<unsigned char*>(AllocateMemory(sizeof TextFile::buffer));
+    stretch.buffer = static_cast<unsigned char*>(AllocateMemory(kTextBufferSize));
     // Room for a note every kSampleEvery lines, a line being a byte at
     // least, or for the first line feeds as far as the marks reach: only
     // what is noted is touched.

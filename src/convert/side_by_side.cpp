@@ -124,7 +124,8 @@ void ConvertWorksheet(WorksheetJob& job) {
   at.row = run.firstRow;
   const std::int64_t last = job.firstLine + job.lineCount;
   LineBlock& block = *job.block;
-  bool more = FillBlock(block, job.file, run.shape, totals, last, run.firstRow, at, false);
+  // Each line is converted as it is read.
+  bool more = FillBlock(block, job.file, run.shape, totals, last, run.firstRow, at, false, run.plan);
   // A further worksheet is begun only for a line of its own, as one after
   // the other would begin it.
   if (job.part > 1 && block.lineCount == 0 && block.fault == 0) {
@@ -135,9 +136,8 @@ void ConvertWorksheet(WorksheetJob& job) {
   if (job.part > 1) run.parts->start(*job.out, run.fields, totals, job.part);
   for (bool first = true; first || more; first = false) {
     if (Stopping(job)) throw WorksheetStopped{};
-    if (!first) more = FillBlock(block, job.file, run.shape, totals, last, run.firstRow, at, false);
+    if (!first) more = FillBlock(block, job.file, run.shape, totals, last, run.firstRow, at, false, run.plan);
     if (block.lineCount == 0 && block.fault == 0) break;
-    ConvertBlock(block, *run.plan, run.shape);
     if (!WriteBlockAway(*job.out, block, KeepNote, &job)) return;
     // The run's thread takes the count when it next looks (at least every
     // key-look interval), so that no block wakes it.

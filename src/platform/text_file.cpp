@@ -18,7 +18,7 @@ constexpr unsigned char kCtrlZ = 26;
 
 // Read and counted down by every thread that reads.
 std::atomic<long> readsUntilFailure{0};
-std::size_t readSize = sizeof TextFile::buffer;
+std::size_t readSize = kTextBufferSize;
 
 ssize_t ReadFile(int descriptor, void* into, std::size_t size, std::int64_t position) {
   if (readsUntilFailure.load(std::memory_order_relaxed) > 0 && readsUntilFailure.fetch_sub(1) == 1) {
@@ -70,7 +70,7 @@ bool Refill(TextFile& file) {
   if (file.atEnd) return false;
   if (file.text) {
     std::size_t size = file.textSize - file.textRead;
-    if (size > sizeof file.buffer) size = sizeof file.buffer;
+    if (size > kTextBufferSize) size = kTextBufferSize;
     if (size == 0) {
       file.atEnd = true;
       return false;
@@ -91,7 +91,7 @@ bool Refill(TextFile& file) {
   file.copied = 0;
   file.start = file.end = 0;
   for (;;) {
-    ssize_t got = ReadFile(file.descriptor, file.buffer, sizeof file.buffer, file.stream ? -1 : file.position);
+    ssize_t got = ReadFile(file.descriptor, file.buffer, kTextBufferSize, file.stream ? -1 : file.position);
     if (got > 0) {
       file.start = 0;
       file.end = static_cast<std::size_t>(got);
@@ -248,17 +248,24 @@ std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit, bool* ho
   return count;
 }
 
-long TakePlainLine(TextFile& file, char* into, std::size_t limit) {
-  if (!file.looked || file.special < file.start || file.nul < file.start) return -1;
+const char* FindPlainLine(TextFile& file, std::size_t limit, std::size_t& length) {
+  if (!file.looked || file.special < file.start || file.nul < file.start) return nullptr;
   const std::size_t plain = std::min({file.end, file.special, file.nul}) - file.start;
   const unsigned char* from = file.buffer + file.start;
   const void* lineFeed = std::memchr(from, kLineFeed, std::min(plain, limit));
-  if (!lineFeed) return -1;
-  const auto length = static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - from);
-  std::memcpy(into, from, length);
+  if (!lineFeed) return nullptr;
+  length = static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - from);
+  file.start += length + 1;
+  return reinterpret_cast<const char*>(from);
+}
+
+long TakePlainLine(TextFile& file, char* into, std::size_t limit) {
+  std::size_t length = 0;
+  const char* line = FindPlainLine(file, limit, length);
+  if (!line) return -1;
+  std::memcpy(into, line, length);
   into[length] = '\0';
   into[length + 1] = '\0';
-  file.start += length + 1;
   return static_cast<long>(length);
 }
 
@@ -274,7 +281,7 @@ void CountLineFeeds(const TextFile& of, std::int64_t from, std::int64_t to, std:
   std::int64_t lineStart = -1;  // the byte the current line began at, once a line feed was met
   std::int64_t untilSample = sampleEvery;
   for (std::int64_t at = from; at < to;) {
-    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(to - at, sizeof TextFile::buffer));
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(to - at, kTextBufferSize));
     const ssize_t got = ReadFile(of.descriptor, into, want, at);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
@@ -314,7 +321,7 @@ void CountLineFeeds(const TextFile& of, std::int64_t from, std::int64_t to, std:
 
 std::int64_t PlaceAfterLineFeeds(const TextFile& of, std::int64_t from, std::int64_t count, unsigned char* into) {
   for (std::int64_t at = from;;) {
-    const ssize_t got = ReadFile(of.descriptor, into, sizeof TextFile::buffer, at);
+    const ssize_t got = ReadFile(of.descriptor, into, kTextBufferSize, at);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return -1;
     const unsigned char* const end = into + got;
@@ -467,6 +474,6 @@ void CloseTextFile(TextFile& file) {
 
 void FailTextReadNumber(long failingRead, std::size_t size) {
   readsUntilFailure.store(failingRead);
-  readSize = size < 1 ? 1 : size > sizeof TextFile::buffer ? sizeof TextFile::buffer
-                                                           : size;
+  readSize = size < 1 ? 1 : size > kTextBufferSize ? kTextBufferSize
+                                                   : size;
 }

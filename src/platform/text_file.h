@@ -9,6 +9,13 @@
 #include <string_view>
 #include <vector>
 
+// The most bytes a read puts into a text file's buffer.
+inline constexpr std::size_t kTextBufferSize = 1 << 16;
+// Room after the bytes a buffer may hold, never read into: a line left
+// where it lies in the buffer (FindPlainLine) may be read in words up to
+// this many bytes past its end.
+inline constexpr std::size_t kTextBufferSlack = 16;
+
 struct TextFile {
   int descriptor = -1;
   const unsigned char* text = nullptr;  // text read from memory (OpenTextInMemory), else null
@@ -28,7 +35,7 @@ struct TextFile {
   bool looked = false;      // the buffer was looked at for the characters below since it was filled
   std::size_t special = 0;  // the first carriage return or Ctrl-Z of the buffer from where it was last looked for
   std::size_t nul = 0;      // the first NUL character of the buffer from where it was last looked for
-  unsigned char buffer[1 << 16];
+  unsigned char buffer[kTextBufferSize + kTextBufferSlack];
 };
 
 // Opens an ordinary file for reading. A directory (EISDIR), a FIFO or a
@@ -74,6 +81,13 @@ std::size_t ReadTextLine(TextFile& file, char* into, std::size_t limit, bool* ho
 // given. -1, with nothing taken, for every other line.
 long TakePlainLine(TextFile& file, char* into, std::size_t limit);
 
+// The same line left where it lies in the buffer: its first character,
+// with its length (without the line feed) in `length`; nullptr, with
+// nothing taken, for every other line. It stays there until the file is
+// read further by ReadTextLine or CountTextPieces, and the bytes after it
+// may be read, meaning nothing, up to kTextBufferSlack past its end.
+const char* FindPlainLine(TextFile& file, std::size_t limit, std::size_t& length);
+
 // The pieces a reading with ReadTextLine and `limit` gives, counted without
 // being copied, and where some of them begin.
 struct TextPieces {
@@ -112,7 +126,7 @@ struct LineFeedFacts {
 };
 
 // Reads bytes `from` to `to` of the file `of` (a file, not a stream) at
-// places of its own, in buffers of `into` (room for TextFile::buffer), and
+// places of its own, in buffers of `into` (room for kTextBufferSize bytes), and
 // tells what they hold in `facts`, whose `after`, afterRoom and firstOnly
 // the caller gives. Safe to call for several stretches at once, from as
 // many threads.
@@ -144,4 +158,4 @@ void CloseTextFile(TextFile& file);
 // `readSize` bytes (at least 1), and read number `failingRead`, counted from
 // 1 over all text files and the threads that read them, fails as an I/O
 // error would; 0 fails none.
-void FailTextReadNumber(long failingRead, std::size_t readSize = sizeof TextFile::buffer);
+void FailTextReadNumber(long failingRead, std::size_t readSize = kTextBufferSize);

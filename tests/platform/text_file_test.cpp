@@ -26,13 +26,24 @@ std::vector<std::string> ReadAllPieces(TextFile& file, std::size_t limit) {
   return pieces;
 }
 
-// The same, each plain line taken by TakePlainLine (its line feed put back)
-// and every other read with ReadTextLine.
+// The same, each plain line taken by TakePlainLine or, every other one,
+// found where it lies by FindPlainLine (its line feed put back), and every
+// other read with ReadTextLine.
 std::vector<std::string> TakeAllPieces(TextFile& file, std::size_t limit) {
   std::vector<std::string> pieces;
   std::vector<char> buffer(limit + 2, 'x');
-  for (;;) {
-    const long plain = TakePlainLine(file, buffer.data(), limit);
+  for (bool inPlace = false;; inPlace = !inPlace) {
+    std::size_t length = 0;
+    const char* line = inPlace ? FindPlainLine(file, limit, length) : nullptr;
+    if (line) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(line);
+      EXPECT_TRUE(bytes >= file.buffer && bytes + length < file.buffer + file.end);
+      EXPECT_EQ(line[length], '\n');
+      pieces.emplace_back(std::string(line, length) + "\n");
+      EXPECT_EQ(pieces.back().find_first_of(std::string("\r\x1A\0", 3)), std::string::npos);
+      continue;
+    }
+    const long plain = inPlace ? -1 : TakePlainLine(file, buffer.data(), limit);
     if (plain >= 0) {
       EXPECT_EQ(buffer[static_cast<std::size_t>(plain)], '\0');
       pieces.emplace_back(std::string(buffer.data(), static_cast<std::size_t>(plain)) + "\n");
