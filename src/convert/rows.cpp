@@ -55,7 +55,9 @@ void ReportUnmappedCharacters(std::int64_t count) {
 // as one line at a time would, acting on their notes there. With workers,
 // the lines of the first worksheet that the scan marked are read into each
 // block by the thread that converts it, from the mark of its first line;
-// the lines after them are read into the blocks by this thread. Every
+// the lines after them are read into the blocks by this thread. A block
+// read by the thread that converts it has each line converted as it is
+// read, where it lies in the reading's buffer when it can. Every
 // other fault of the pass (a line too long, a failed read or transfer, a
 // break) is met by this thread, in the order of the lines.
 
