@@ -134,6 +134,7 @@ void ClosePool(BlockPool* pool) {
   }
   pool->queued.notify_all();
   for (int i = 0; i < pool->workerCount; ++i) JoinWorkerThread(pool->workers[i]);
+  EndOwnProcessorHold();
   for (int i = 0; i < pool->blockCount; ++i) FreeBlock(pool->blocks[i]);
   for (TextFile* reader : pool->readers) {
     if (!reader) continue;
@@ -195,8 +196,14 @@ HeldPool OpenPool(const SheetOutput& out, const FileTotals& totals, int workers,
     if (!pool->blocks[i]) FailPassMemory();
   }
   if (lineStarts) PlanMarkedBlocks(*pool, totals, *lineStarts, workers);
+  // This thread and its workers hand blocks to each other all through the
+  // pass. When they take every processor, each keeps to processors of its
+  // own (on two, a worker woken here shared this thread's processor for
+  // most of the pass, 0.93 of the time); with one to spare the system
+  // places them well enough (1.01 to 1.05 held).
+  if (workers > 0 && AvailableProcessors() <= workers + 1) HoldOwnProcessor();
   for (int i = 0; i < workers; ++i) {
-    if (!StartWorkerThread(pool->workers[i], ConvertBlocks, pool.get())) break;
+    if (!StartWorkerThread(pool->workers[i], ConvertBlocks, pool.get(), i)) break;
     ++pool->workerCount;
   }
   if (pool->workerCount == 0) pool->markedLines = 0;

@@ -1,6 +1,7 @@
 // Worker threads start with the signals the program catches blocked, so
 // that every handler runs on the main thread; the main thread's own mask is
-// as it was.
+// as it was. A worker given a place starts on the processor after its
+// caller's, and a caller that holds its processor keeps it to itself.
 
 #include "platform/process.h"
 #include "platform/threads.h"
@@ -9,6 +10,8 @@
 
 #include <csignal>
 #include <pthread.h>
+#include <sched.h>
+#include <vector>
 
 namespace {
 
@@ -48,6 +51,100 @@ TEST(WorkerThreads, TheSeamFailsTheStartsAfterThoseThatPass) {
   EXPECT_FALSE(StartWorkerThread(workers[2], RecordMask, &mask));
   FailWorkerThreadStartsAfter(-1);
   for (WorkerThread& worker : workers) JoinWorkerThread(worker);
+}
+
+// The processors of the calling thread's affinity mask.
+std::vector<int> Processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> processors;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return processors;
+  for (int i = 0; i < CPU_SETSIZE; ++i) {
+    if (CPU_ISSET(i, &set)) processors.push_back(i);
+  }
+  return processors;
+}
+
+// Gives the calling thread these processors, and runs it on the first.
+void KeepTo(const std::vector<int>& processors) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(processors[0], &set);
+  ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+  for (int processor : processors) CPU_SET(processor, &set);
+  ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+}
+
+// Where a worker found itself as its body began, and what it may run on.
+struct Whereabouts {
+  int processor = -1;
+  std::vector<int> allowed;
+};
+
+void RecordWhereabouts(void* argument) {
+  auto& where = *static_cast<Whereabouts*>(argument);
+  where.processor = sched_getcpu();
+  where.allowed = Processors();
+}
+
+// The test's processors put back however it ends.
+class WorkerPlaces : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    all_ = Processors();
+    if (all_.size() < 2) GTEST_SKIP() << "needs two processors";
+    pair_ = {all_[0], all_[1]};
+  }
+  void TearDown() override {
+    EndOwnProcessorHold();
+    if (!all_.empty()) KeepTo(all_);
+  }
+  std::vector<int> all_;
+  std::vector<int> pair_;
+};
+
+TEST_F(WorkerPlaces, AWorkerGivenAPlaceStartsOnTheProcessorsAfterItsCallers) {
+  KeepTo(pair_);
+  for (int place : {0, 1, 2}) {
+    SCOPED_TRACE(place);
+    ASSERT_EQ(sched_getcpu(), pair_[0]);
+    Whereabouts where;
+    WorkerThread worker;
+    ASSERT_TRUE(StartWorkerThread(worker, RecordWhereabouts, &where, place));
+    JoinWorkerThread(worker);
+    // Places 0, 1, 2 are the second processor, the caller's, the second.
+    EXPECT_EQ(where.processor, pair_[place % 2 == 0 ? 1 : 0]);
+    EXPECT_EQ(where.allowed, pair_);
+  }
+}
+
+TEST_F(WorkerPlaces, AHeldProcessorIsTheCallersAloneUntilTheHoldEnds) {
+  KeepTo(pair_);
+  HoldOwnProcessor();
+  EXPECT_EQ(Processors(), std::vector<int>{pair_[0]});
+  EXPECT_EQ(AvailableProcessors(), 2);
+  Whereabouts where;
+  WorkerThread worker;
+  ASSERT_TRUE(StartWorkerThread(worker, RecordWhereabouts, &where, 0));
+  JoinWorkerThread(worker);
+  EXPECT_EQ(where.processor, pair_[1]);
+  EXPECT_EQ(where.allowed, std::vector<int>{pair_[1]});
+  EndOwnProcessorHold();
+  EXPECT_EQ(Processors(), pair_);
+}
+
+TEST_F(WorkerPlaces, OnOneProcessorNothingIsHeldOrMoved) {
+  KeepTo({pair_[1]});
+  HoldOwnProcessor();
+  EXPECT_EQ(Processors(), std::vector<int>{pair_[1]});
+  Whereabouts where;
+  WorkerThread worker;
+  ASSERT_TRUE(StartWorkerThread(worker, RecordWhereabouts, &where, 0));
+  JoinWorkerThread(worker);
+  EXPECT_EQ(where.processor, pair_[1]);
+  EXPECT_EQ(where.allowed, std::vector<int>{pair_[1]});
+  EndOwnProcessorHold();
+  EXPECT_EQ(Processors(), std::vector<int>{pair_[1]});
 }
 
 }  // namespace
