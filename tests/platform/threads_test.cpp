@@ -87,6 +87,15 @@ void RecordWhereabouts(void* argument) {
   where.allowed = Processors();
 }
 
+// Starts a worker at `place` and tells where it found itself.
+Whereabouts WhereAWorkerStarts(int place) {
+  Whereabouts where;
+  WorkerThread worker;
+  EXPECT_TRUE(StartWorkerThread(worker, RecordWhereabouts, &where, place));
+  JoinWorkerThread(worker);
+  return where;
+}
+
 // The test's processors put back however it ends.
 class WorkerPlaces : public ::testing::Test {
  protected:
@@ -108,10 +117,7 @@ TEST_F(WorkerPlaces, AWorkerGivenAPlaceStartsOnTheProcessorsAfterItsCallers) {
   for (int place : {0, 1, 2}) {
     SCOPED_TRACE(place);
     ASSERT_EQ(sched_getcpu(), pair_[0]);
-    Whereabouts where;
-    WorkerThread worker;
-    ASSERT_TRUE(StartWorkerThread(worker, RecordWhereabouts, &where, place));
-    JoinWorkerThread(worker);
+    const Whereabouts where = WhereAWorkerStarts(place);
     // Places 0, 1, 2 are the second processor, the caller's, the second.
     EXPECT_EQ(where.processor, pair_[place % 2 == 0 ? 1 : 0]);
     EXPECT_EQ(where.allowed, pair_);
@@ -123,10 +129,7 @@ TEST_F(WorkerPlaces, AHeldProcessorIsTheCallersAloneUntilTheHoldEnds) {
   HoldOwnProcessor();
   EXPECT_EQ(Processors(), std::vector<int>{pair_[0]});
   EXPECT_EQ(AvailableProcessors(), 2);
-  Whereabouts where;
-  WorkerThread worker;
-  ASSERT_TRUE(StartWorkerThread(worker, RecordWhereabouts, &where, 0));
-  JoinWorkerThread(worker);
+  const Whereabouts where = WhereAWorkerStarts(0);
   EXPECT_EQ(where.processor, pair_[1]);
   EXPECT_EQ(where.allowed, std::vector<int>{pair_[1]});
   EndOwnProcessorHold();
@@ -137,10 +140,7 @@ TEST_F(WorkerPlaces, OnOneProcessorNothingIsHeldOrMoved) {
   KeepTo({pair_[1]});
   HoldOwnProcessor();
   EXPECT_EQ(Processors(), std::vector<int>{pair_[1]});
-  Whereabouts where;
-  WorkerThread worker;
-  ASSERT_TRUE(StartWorkerThread(worker, RecordWhereabouts, &where, 0));
-  JoinWorkerThread(worker);
+  const Whereabouts where = WhereAWorkerStarts(0);
   EXPECT_EQ(where.processor, pair_[1]);
   EXPECT_EQ(where.allowed, std::vector<int>{pair_[1]});
   EndOwnProcessorHold();
