@@ -116,22 +116,35 @@ TEST_F(WorkerPlaces, AWorkerGivenAPlaceStartsOnTheProcessorsAfterItsCallers) {
   KeepTo(pair_);
   for (int place : {0, 1, 2}) {
     SCOPED_TRACE(place);
-    ASSERT_EQ(sched_getcpu(), pair_[0]);
-    const Whereabouts where = WhereAWorkerStarts(place);
-    // Places 0, 1, 2 are the second processor, the caller's, the second.
-    EXPECT_EQ(where.processor, pair_[place % 2 == 0 ? 1 : 0]);
-    EXPECT_EQ(where.allowed, pair_);
+    // The system may move the caller itself while it starts the worker:
+    // only a start with the caller on the same processor before and after
+    // it tells where the worker was to go.
+    bool told = false;
+    for (int attempt = 0; attempt < 50 && !told; ++attempt) {
+      const int before = sched_getcpu();
+      const Whereabouts where = WhereAWorkerStarts(place);
+      if (sched_getcpu() != before) continue;
+      told = true;
+      // Places 0, 1, 2 are the other processor, the caller's, the other.
+      const int other = before == pair_[0] ? pair_[1] : pair_[0];
+      EXPECT_EQ(where.processor, place % 2 == 0 ? other : before);
+      EXPECT_EQ(where.allowed, pair_);
+    }
+    EXPECT_TRUE(told);
   }
 }
 
 TEST_F(WorkerPlaces, AHeldProcessorIsTheCallersAloneUntilTheHoldEnds) {
   KeepTo(pair_);
   HoldOwnProcessor();
-  EXPECT_EQ(Processors(), std::vector<int>{pair_[0]});
+  const std::vector<int> own = Processors();
+  ASSERT_EQ(own.size(), 1U);
+  ASSERT_TRUE(own[0] == pair_[0] || own[0] == pair_[1]);
+  const int other = own[0] == pair_[0] ? pair_[1] : pair_[0];
   EXPECT_EQ(AvailableProcessors(), 2);
   const Whereabouts where = WhereAWorkerStarts(0);
-  EXPECT_EQ(where.processor, pair_[1]);
-  EXPECT_EQ(where.allowed, std::vector<int>{pair_[1]});
+  EXPECT_EQ(where.processor, other);
+  EXPECT_EQ(where.allowed, std::vector<int>{other});
   EndOwnProcessorHold();
   EXPECT_EQ(Processors(), pair_);
 }
