@@ -162,9 +162,10 @@ void FreeBlock(LineBlock* block) {
   ReleaseMemory(block);
 }
 
-long ReadBlockLine(TextFile& file, char* line, std::size_t limit) {
-  const long plain = TakePlainLine(file, line, limit);
-  if (plain >= 0) return plain;
+namespace {
+
+// ReadBlockLine for a line that is not plain, or not yet known to be.
+long ReadOtherLine(TextFile& file, char* line, std::size_t limit) {
   bool holdsNul = false;
   std::size_t read = ReadTextLine(file, line, limit, &holdsNul);
   if (file.failed) return kReadFailed;
@@ -173,6 +174,13 @@ long ReadBlockLine(TextFile& file, char* line, std::size_t limit) {
   // The line ends at its first NUL character, if it holds one.
   const void* nul = holdsNul ? std::memchr(line, '\0', read) : nullptr;
   return static_cast<long>(nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - line) : read);
+}
+
+}  // namespace
+
+long ReadBlockLine(TextFile& file, char* line, std::size_t limit) {
+  const long plain = TakePlainLine(file, line, limit);
+  return plain >= 0 ? plain : ReadOtherLine(file, line, limit);
 }
 
 // A line read that long for the record's most bytes and still without its
@@ -227,7 +235,8 @@ bool ReadLines(LineBlock& block, TextFile& file, const BlockShape& shape, const 
     long length = static_cast<long>(plainLength);
     if (!line) {
       char* slot = block.text + static_cast<std::size_t>(block.lineCount) * block.stride;
-      length = ReadBlockLine(file, slot, limit);
+      // Converting here, the line is no plain one: FindPlainLine said so.
+      length = plan ? ReadOtherLine(file, slot, limit) : ReadBlockLine(file, slot, limit);
       line = slot;
     }
     if (length == kEndOfInput) return false;

@@ -28,6 +28,14 @@ bool held = false;
 cpu_set_t heldAllowed;
 cpu_set_t othersAllowed;
 
+// The set of the one processor.
+cpu_set_t OnlyProcessor(int processor) {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(processor, &one);
+  return one;
+}
+
 // The processor `place` + 1 after `own` among `allowed`, counting round;
 // -1 when `own` is not known or `allowed` holds no other.
 int ProcessorAfter(const cpu_set_t& allowed, int own, int place) {
@@ -55,9 +63,7 @@ bool CreateThread(pthread_t& handle, WorkerStart* start, int processor) {
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return false;
   if (processor >= 0) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(processor, &one);
+    const cpu_set_t one = OnlyProcessor(processor);
     pthread_attr_setaffinity_np(&attributes, sizeof one, &one);
   }
   const bool created = pthread_create(&handle, &attributes, RunWorker, start) == 0;
@@ -68,10 +74,10 @@ bool CreateThread(pthread_t& handle, WorkerStart* start, int processor) {
 }  // namespace
 
 int AvailableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
   // During a hold the calling thread keeps to one: the process has them all.
   if (held) return CPU_COUNT(&heldAllowed);
+  cpu_set_t set;
+  CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) {
     const int count = CPU_COUNT(&set);
     if (count > 0) return count;
@@ -130,9 +136,7 @@ void HoldOwnProcessor() {
       !CPU_ISSET(own, &heldAllowed)) {
     return;
   }
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(own, &one);
+  const cpu_set_t one = OnlyProcessor(own);
   if (sched_setaffinity(0, sizeof one, &one) != 0) return;
   othersAllowed = heldAllowed;
   CPU_CLR(own, &othersAllowed);
