@@ -66,6 +66,21 @@ struct Stretch {
   struct Counting* counting = nullptr;
 };
 
+// A share of the marks, found once the count is known: the places after
+// line feeds number `first`, `first` + `every` and so on, `count` of them,
+// each read on from the line feed noted before it.
+struct MarkShare {
+  struct Counting* counting = nullptr;
+  std::int64_t first = 0;
+  std::int64_t every = 0;
+  std::int64_t count = 0;
+  std::int64_t lineFeeds = 0;  // the input's line feeds
+  std::int64_t size = 0;       // the input's bytes
+  std::int64_t* places = nullptr;
+  unsigned char* buffer = nullptr;
+  bool failed = false;
+};
+
 struct Counting {
   std::mutex lock;
   std::condition_variable finished;
@@ -73,6 +88,10 @@ struct Counting {
   std::int64_t noteEvery = kSampleEvery;  // every stretch notes a line feed every so many
   Stretch stretches[kMostStretches];
   int count = 0;
+  // The marks found on the stretches' threads, and where they go: kept
+  // until the threads are joined, however the count ends.
+  MarkShare shares[kMostStretches];
+  std::vector<std::int64_t> places;
   ~Counting() {
     for (int i = 0; i < count; ++i) {
       JoinWorkerThread(stretches[i].thread);
@@ -102,6 +121,85 @@ std::int64_t PlaceOfLineFeed(const Counting& counting, std::int64_t lineFeed, un
   const std::int64_t from = note > 0 ? stretch.facts.after[note - 1] : stretch.from;
   const std::int64_t rest = lineFeed - note * noteEvery;
   return rest == 0 ? from : PlaceAfterLineFeeds(scanFile, from, rest, buffer);
+}
+
+// Waits until `count` stretches are done, with the spinner turning and
+// breaks acted on meanwhile.
+void AwaitStretches(Counting& counting, int count) {
+  std::unique_lock<std::mutex> hold(counting.lock);
+  for (int turn = 0; counting.done < count; ++turn) {
+    counting.finished.wait_for(hold, std::chrono::milliseconds(20));
+    hold.unlock();
+    PollBreak();
+    if (options.verbose) ShowSpinner(kSpinner[turn % 4]);
+    hold.lock();
+  }
+}
+
+void PlaceShare(MarkShare& share) {
+  for (std::int64_t i = 0; i < share.count; ++i) {
+    const std::int64_t piece = share.first + i * share.every;
+    // A last line without a line feed ends at the end of the input.
+    const std::int64_t place =
+        piece > share.lineFeeds ? share.size : PlaceOfLineFeed(*share.counting, piece, share.buffer);
+    if (place < 0) {
+      share.failed = true;
+      return;
+    }
+    share.places[i] = place;
+  }
+}
+
+void PlaceShareOnStretch(void* argument) {
+  MarkShare& share = *static_cast<MarkShare*>(argument);
+  PlaceShare(share);
+  std::lock_guard<std::mutex> hold(share.counting->lock);
+  ++share.counting->done;
+  share.counting->finished.notify_one();
+}
+
+// Fewer marks than this a stretch are found on the run's thread alone: a
+// thread started costs about as much as reading on to a few of them.
+constexpr std::int64_t kMarksAStretch = 4;
+
+// Finds the places of `count` marks, one every `every` pieces, into the
+// count's `places`. Where each needs a read (the line feeds are noted
+// kSampleEvery apart), they are shared out among the stretches' threads,
+// the run's thread taking the first share; false when one cannot be found.
+bool PlaceMarks(Counting& counting, std::int64_t every, std::int64_t count, std::int64_t lineFeeds,
+                std::int64_t size) {
+  counting.places.assign(static_cast<std::size_t>(count), 0);
+  const int stretches = counting.count;
+  const bool read = counting.noteEvery > 1 && count >= kMarksAStretch * stretches;
+  const int shares = read ? stretches : 1;
+  std::int64_t from = 0;
+  for (int i = 0; i < shares; ++i) {
+    const std::int64_t share = count / shares + (i < count % shares ? 1 : 0);
+    counting.shares[i] = MarkShare{&counting, (from + 1) * every, every, share, lineFeeds, size,
+                                   counting.places.data() + from, counting.stretches[i].buffer, false};
+    from += share;
+  }
+  {
+    std::lock_guard<std::mutex> hold(counting.lock);
+    counting.done = 0;
+  }
+  int started = 0;
+  for (int i = 1; i < shares; ++i) {
+    WorkerThread& thread = counting.stretches[i].thread;
+    JoinWorkerThread(thread);
+    // A share no thread takes is the run's thread's.
+    if (StartWorkerThread(thread, PlaceShareOnStretch, &counting.shares[i])) {
+      ++started;
+    } else {
+      PlaceShare(counting.shares[i]);
+    }
+  }
+  PlaceShare(counting.shares[0]);
+  AwaitStretches(counting, started);
+  for (int i = 0; i < shares; ++i) {
+    if (counting.shares[i].failed) return false;
+  }
+  return true;
 }
 
 // Counts the input by stretches side by side into `pieces`, `most` at the
@@ -144,15 +242,7 @@ bool CountInStretches(std::int64_t size, std::size_t limit, std::int64_t most, T
       return false;
     }
   }
-  std::unique_lock<std::mutex> hold(counting.lock);
-  for (int turn = 0; counting.done < stretches; ++turn) {
-    counting.finished.wait_for(hold, std::chrono::milliseconds(20));
-    hold.unlock();
-    PollBreak();
-    if (options.verbose) ShowSpinner(kSpinner[turn % 4]);
-    hold.lock();
-  }
-  hold.unlock();
+  AwaitStretches(counting, stretches);
   // Each line must be one piece: no line longer than the limit, also
   // where a line goes on from one stretch into the next.
   std::int64_t lineFeeds = 0;
@@ -173,17 +263,10 @@ bool CountInStretches(std::int64_t size, std::size_t limit, std::int64_t most, T
   if (pending > static_cast<std::int64_t>(limit)) return false;
   // The one reading stops once it has counted `most`.
   const std::int64_t count = std::min(lineFeeds + (pending > 0 ? 1 : 0), most);
-  std::vector<std::int64_t> marks;
   if (pieces.markEvery > 0 && pieces.marks) {
-    for (std::int64_t piece = pieces.markEvery; piece <= count && piece <= pieces.markUntil;
-         piece += pieces.markEvery) {
-      // A last line without a line feed ends at the end of the input.
-      const std::int64_t place =
-          piece > lineFeeds ? size : PlaceOfLineFeed(counting, piece, counting.stretches[0].buffer);
-      if (place < 0) return false;
-      marks.push_back(place);
-    }
-    pieces.marks->insert(pieces.marks->end(), marks.begin(), marks.end());
+    const std::int64_t marks = std::min(count, pieces.markUntil) / pieces.markEvery;
+    if (!PlaceMarks(counting, pieces.markEvery, marks, lineFeeds, size)) return false;
+    pieces.marks->insert(pieces.marks->end(), counting.places.begin(), counting.places.end());
   }
   pieces.count = count;
   ++countsByStretches;

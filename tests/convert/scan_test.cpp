@@ -170,9 +170,7 @@ Scanned Scan(const std::string& name, bool split, std::int64_t stretchesFrom) {
 
 class ScanByStretches : public ::testing::TestWithParam<ScanCase> {};
 
-TEST_P(ScanByStretches, CountsAndMarksAsTheOneReading) {
-  if (AvailableProcessors() < 2) GTEST_SKIP() << "one processor: the scan has no stretches";
-  const ScanCase& c = GetParam();
+void ExpectAsTheOneReading(const ScanCase& c) {
   TempFolder folder;
   WriteFile(folder / "in.txt", c.input);
   const Scanned one = Scan(folder / "in.txt", c.split, INT64_MAX);
@@ -184,6 +182,21 @@ TEST_P(ScanByStretches, CountsAndMarksAsTheOneReading) {
   EXPECT_EQ(stretches.marks.lineStarts, one.marks.lineStarts);
   EXPECT_EQ(stretches.marks.worksheetStarts, one.marks.worksheetStarts);
   EXPECT_EQ(stretches.byStretches, c.stretched);
+}
+
+TEST_P(ScanByStretches, CountsAndMarksAsTheOneReading) {
+  if (AvailableProcessors() < 2) GTEST_SKIP() << "one processor: the scan has no stretches";
+  ExpectAsTheOneReading(GetParam());
+}
+
+// Enough worksheets for their first lines to be found on the stretches'
+// threads too (four a stretch or more, on up to 16 stretches; 79 shares
+// out unevenly among any number of them), one of them in the last line.
+// The input is made here, not with the cases above, so that the test
+// program does not hold it from its start.
+TEST(ScanByStretchesOfSplit, FindsManyWorksheetsAsTheOneReading) {
+  if (AvailableProcessors() < 2) GTEST_SKIP() << "one processor: the scan has no stretches";
+  ExpectAsTheOneReading(ScanCase{"ManyWorksheetsOfSplit", Lines(8192 * 79, 0) + "1", true, true});
 }
 
 // The layout's record is two characters, a line of it three bytes with its
