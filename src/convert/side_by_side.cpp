@@ -240,9 +240,13 @@ enum class MakeFault {
 // its file (the first worksheet is the run's, open already).
 MakeFault MakeJob(JobPass& pass, std::int64_t part, std::int64_t startOffset) {
   const SideBySideRun& run = *pass.run;
+  // The job and its worksheet are made without clearing their buffers (the
+  // reading's and the worksheet's, about 130 KB, for every worksheet): each
+  // is filled before it is read, and what the readers in words read past a
+  // line means nothing to them.
   void* memory = AllocateMemory(sizeof(WorksheetJob));
   if (!memory) return MakeFault::kNoMemory;
-  auto* job = new (memory) WorksheetJob();
+  auto* job = new (memory) WorksheetJob;
   pass.jobs[static_cast<std::size_t>(part - 1)] = job;
   job->pass = &pass;
   job->part = part;
@@ -256,7 +260,7 @@ MakeFault MakeJob(JobPass& pass, std::int64_t part, std::int64_t startOffset) {
   } else {
     void* out = AllocateMemory(sizeof(Wk1Output));
     if (!out) return MakeFault::kNoMemory;
-    job->out = new (out) Wk1Output();
+    job->out = new (out) Wk1Output;
     if (!run.parts->open(*job->out, part)) {
       pass.openError = job->out->file.file.error;
       return MakeFault::kCannotOpen;
