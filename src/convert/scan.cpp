@@ -67,15 +67,12 @@ struct Stretch {
 };
 
 // A share of the marks, found once the count is known: the places after
-// line feeds number `first`, `first` + `every` and so on, `count` of them,
-// each read on from the line feed noted before it.
+// line feeds number `first`, `first` + the count's markEvery and so on,
+// `count` of them, each read on from the line feed noted before it.
 struct MarkShare {
   struct Counting* counting = nullptr;
   std::int64_t first = 0;
-  std::int64_t every = 0;
   std::int64_t count = 0;
-  std::int64_t lineFeeds = 0;  // the input's line feeds
-  std::int64_t size = 0;       // the input's bytes
   std::int64_t* places = nullptr;
   unsigned char* buffer = nullptr;
   bool failed = false;
@@ -90,6 +87,9 @@ struct Counting {
   int count = 0;
   // The marks found on the stretches' threads, and where they go: kept
   // until the threads are joined, however the count ends.
+  std::int64_t markEvery = 0;
+  std::int64_t lineFeeds = 0;  // the input's line feeds
+  std::int64_t size = 0;       // the input's bytes
   MarkShare shares[kMostStretches];
   std::vector<std::int64_t> places;
   ~Counting() {
@@ -137,11 +137,12 @@ void AwaitStretches(Counting& counting, int count) {
 }
 
 void PlaceShare(MarkShare& share) {
+  const Counting& counting = *share.counting;
   for (std::int64_t i = 0; i < share.count; ++i) {
-    const std::int64_t piece = share.first + i * share.every;
+    const std::int64_t piece = share.first + i * counting.markEvery;
     // A last line without a line feed ends at the end of the input.
     const std::int64_t place =
-        piece > share.lineFeeds ? share.size : PlaceOfLineFeed(*share.counting, piece, share.buffer);
+        piece > counting.lineFeeds ? counting.size : PlaceOfLineFeed(counting, piece, share.buffer);
     if (place < 0) {
       share.failed = true;
       return;
@@ -168,6 +169,9 @@ constexpr std::int64_t kMarksAStretch = 4;
 // the run's thread taking the first share; false when one cannot be found.
 bool PlaceMarks(Counting& counting, std::int64_t every, std::int64_t count, std::int64_t lineFeeds,
                 std::int64_t size) {
+  counting.markEvery = every;
+  counting.lineFeeds = lineFeeds;
+  counting.size = size;
   counting.places.assign(static_cast<std::size_t>(count), 0);
   const int stretches = counting.count;
   const bool read = counting.noteEvery > 1 && count >= kMarksAStretch * stretches;
@@ -175,8 +179,8 @@ bool PlaceMarks(Counting& counting, std::int64_t every, std::int64_t count, std:
   std::int64_t from = 0;
   for (int i = 0; i < shares; ++i) {
     const std::int64_t share = count / shares + (i < count % shares ? 1 : 0);
-    counting.shares[i] = MarkShare{&counting, (from + 1) * every, every, share, lineFeeds, size,
-                                   counting.places.data() + from, counting.stretches[i].buffer, false};
+    counting.shares[i] =
+        MarkShare{&counting, (from + 1) * every, share, counting.places.data() + from, counting.stretches[i].buffer};
     from += share;
   }
   {

@@ -98,13 +98,12 @@ bool StartWorkerThread(WorkerThread& worker, void (*body)(void*), void* argument
   start->body = body;
   start->argument = argument;
   CPU_ZERO(&start->allowed);
-  if (held) {
-    start->allowed = othersAllowed;
-    start->keepsTo = true;
-  } else {
-    start->keepsTo = sched_getaffinity(0, sizeof start->allowed, &start->allowed) == 0;
-  }
-  const int first = place >= 0 && start->keepsTo ? ProcessorAfter(start->allowed, sched_getcpu(), place) : -1;
+  const bool known = held || sched_getaffinity(0, sizeof start->allowed, &start->allowed) == 0;
+  if (held) start->allowed = othersAllowed;
+  const int first = place >= 0 && known ? ProcessorAfter(start->allowed, sched_getcpu(), place) : -1;
+  // A thread started where the system puts it, outside a hold, has the
+  // process's processors already.
+  start->keepsTo = held || first >= 0;
   BlockCaughtSignals();
   bool started = CreateThread(worker.handle, start, first);
   // A processor taken from the process meanwhile is no place to start on.
